@@ -1,0 +1,22 @@
+# The build-time settings reach the code through one generated header,
+# compiled into a small library per variant: the shipped launcher gets the
+# cache values, the test launcher and unit tests get the local test server's.
+function(sns_settings_library target manifest_url tls_ca publisher codesign_ca)
+  set(SNS_GEN_MANIFEST_URL "${manifest_url}")
+  set(SNS_GEN_TLS_CA_FILE "${tls_ca}")
+  set(SNS_GEN_CODESIGN_PUBLISHER "${publisher}")
+  set(SNS_GEN_CODESIGN_CA_FILE "${codesign_ca}")
+  set(SNS_GEN_VERSION "${PROJECT_VERSION}")
+  set(dir "${CMAKE_BINARY_DIR}/generated/${target}")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/BuildSettings.h.in" "${dir}/GeneratedSettings.h" @ONLY)
+  add_library(${target} STATIC "${PROJECT_SOURCE_DIR}/runtime/BuildSettings.cpp")
+  target_include_directories(${target} PRIVATE "${dir}" PUBLIC "${PROJECT_SOURCE_DIR}")
+endfunction()
+
+sns_settings_library(sns_settings
+  "${SNS_MANIFEST_URL}" "${SNS_TLS_CA_FILE}" "${SNS_CODESIGN_PUBLISHER}" "${SNS_CODESIGN_CA_FILE}")
+sns_settings_library(sns_settings_test
+  "https://localhost:${SNS_TEST_PORT}/update/manifest.json"
+  "${SNS_FIXTURES_DIR}/tls/ca.pem"
+  "Orlune"
+  "${SNS_FIXTURES_DIR}/codesign/ca.pem")

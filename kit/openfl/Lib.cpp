@@ -1,0 +1,15 @@
+#include "openfl/Lib.h"
+
+#include "native/Loop.h"
+
+namespace openfl {
+
+int Lib::setTimeout(std::function<void()> closure, int delay) {
+  return kit::native::Loop::main().setTimeout(std::move(closure), delay);
+}
+
+void Lib::clearTimeout(int id) { kit::native::Loop::main().clearTimeout(id); }
+
+int Lib::getTimer() { return kit::native::Loop::main().getTimer(); }
+
+}  // namespace openfl

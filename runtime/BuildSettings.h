@@ -1,0 +1,17 @@
+#pragma once
+// The build-time settings. Each executable links one variant (the shipped
+// launcher's or the test suite's); see cmake/Settings.cmake.
+
+namespace runtime::build {
+
+const char* manifestURL();
+// PEM bundle for TLS peers; empty: the system store.
+const char* tlsCaFile();
+// The publisher whose code signature a downloaded program must carry.
+const char* codesignPublisher();
+// PEM bundle of code-signing roots; empty: the system store.
+const char* codesignCaFile();
+// The launcher's own version as the build knows it (for the User-Agent).
+const char* launcherVersion();
+
+}  // namespace runtime::build

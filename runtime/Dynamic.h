@@ -1,0 +1,122 @@
+#pragma once
+// The dynamic value: what JSON parses into, what reflection reads and writes,
+// and what a thrown value carries.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace runtime {
+
+// Base of every instance of a registered class. Instances live in
+// std::shared_ptr, so that an object can hand itself to the display list or
+// an event while it is being built.
+class Object : public std::enable_shared_from_this<Object> {
+public:
+  virtual ~Object() = default;
+};
+using ObjectPtr = std::shared_ptr<Object>;
+
+class Dynamic;
+class AnonObject;
+struct Function;
+using Array = std::vector<Dynamic>;
+using ArrayPtr = std::shared_ptr<Array>;
+using AnonObjectPtr = std::shared_ptr<AnonObject>;
+using FunctionPtr = std::shared_ptr<Function>;
+
+class Dynamic {
+public:
+  enum class Kind { Null, Bool, Int, Float, String, Array, Object, Instance, Function };
+
+  Dynamic() = default;
+  Dynamic(std::nullptr_t) {}
+  Dynamic(bool v) : v_(v) {}
+  Dynamic(int v) : v_(static_cast<std::int32_t>(v)) {}
+  Dynamic(double v) : v_(v) {}
+  Dynamic(const char* v) : v_(std::string(v)) {}
+  Dynamic(std::string v) : v_(std::move(v)) {}
+  Dynamic(std::string_view v) : v_(std::string(v)) {}
+  Dynamic(const std::optional<std::string>& v) {
+    if (v) v_ = *v;
+  }
+  Dynamic(ArrayPtr v) { if (v) v_ = std::move(v); }
+  Dynamic(AnonObjectPtr v) { if (v) v_ = std::move(v); }
+  Dynamic(FunctionPtr v) { if (v) v_ = std::move(v); }
+  template <class T, std::enable_if_t<std::is_base_of_v<Object, T>, int> = 0>
+  Dynamic(std::shared_ptr<T> v) {
+    if (v) v_ = ObjectPtr(std::move(v));
+  }
+
+  // A number that fits 32 bits stays Int; anything else is Float.
+  static Dynamic number(double v);
+
+  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  bool isNull() const { return kind() == Kind::Null; }
+  bool isBool() const { return kind() == Kind::Bool; }
+  bool isInt() const { return kind() == Kind::Int; }
+  bool isFloat() const { return kind() == Kind::Float; }
+  bool isNumber() const { return isInt() || isFloat(); }
+  bool isString() const { return kind() == Kind::String; }
+  bool isArray() const { return kind() == Kind::Array; }
+  bool isObject() const { return kind() == Kind::Object; }
+  bool isInstance() const { return kind() == Kind::Instance; }
+  bool isFunction() const { return kind() == Kind::Function; }
+
+  bool asBool() const;               // false unless a true Bool
+  std::int32_t asInt() const;        // Int, or a Float truncated; 0 otherwise
+  double asFloat() const;            // Int or Float; 0 otherwise
+  const std::string& asString() const;  // the String itself; throws otherwise
+  const ArrayPtr& asArray() const;   // null unless an array
+  const AnonObjectPtr& asObject() const;  // null unless an anonymous object
+  const FunctionPtr& asFunction() const;
+  const ObjectPtr& asInstance() const;
+
+  template <class T>
+  std::shared_ptr<T> as() const {
+    if (!isInstance()) return nullptr;
+    return std::dynamic_pointer_cast<T>(std::get<ObjectPtr>(v_));
+  }
+
+  // Field of an anonymous object by name; null for anything else or a
+  // missing key.
+  Dynamic field(std::string_view name) const;
+  bool hasField(std::string_view name) const;
+
+  // Identity for references, value for the rest (like the language's ==).
+  friend bool operator==(const Dynamic& a, const Dynamic& b);
+
+private:
+  std::variant<std::monostate, bool, std::int32_t, double, std::string, ArrayPtr, AnonObjectPtr,
+               ObjectPtr, FunctionPtr>
+      v_;
+};
+
+// An anonymous object: string keys in insertion order.
+class AnonObject {
+public:
+  AnonObject() = default;
+  AnonObject(std::initializer_list<std::pair<std::string, Dynamic>> fields);
+
+  bool has(std::string_view name) const;
+  Dynamic get(std::string_view name) const;  // null when absent
+  void set(std::string_view name, Dynamic value);  // replaces in place or appends
+  bool remove(std::string_view name);
+  std::vector<std::string> keys() const;
+  const std::vector<std::pair<std::string, Dynamic>>& entries() const { return fields_; }
+  std::size_t size() const { return fields_.size(); }
+
+private:
+  std::vector<std::pair<std::string, Dynamic>> fields_;
+};
+
+AnonObjectPtr makeObject(std::initializer_list<std::pair<std::string, Dynamic>> fields = {});
+ArrayPtr makeArray(std::initializer_list<Dynamic> items = {});
+
+}  // namespace runtime

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "runtime/Json.h"
+#include "runtime/Thrown.h"
+
+using runtime::Dynamic;
+using runtime::Json;
+
+TEST(Json, RoundTripKeepsEveryKeyInDocumentOrder) {
+  const std::string text =
+      R"({"z":1,"patchFiles":[{"path":"\\a b\\c.txt","hash":"x","extra":{"deep":[1,2,{"k":null}]}}],)"
+      R"("a":"text","f":1.5,"big":12345678901,"neg":-3,"t":true,"n":null,"o":{}})";
+  EXPECT_EQ(Json::stringify(Json::parse(text)), text);
+}
+
+TEST(Json, NumbersThatFitStayInt) {
+  auto v = Json::parse(R"({"i":7,"f":7.5,"big":4294967296})");
+  EXPECT_TRUE(v.field("i").isInt());
+  EXPECT_TRUE(v.field("f").isFloat());
+  EXPECT_TRUE(v.field("big").isFloat());
+  EXPECT_DOUBLE_EQ(v.field("big").asFloat(), 4294967296.0);
+}
+
+TEST(Json, InvalidTextThrowsATextException) {
+  for (const char* bad : {"", "{", "{\"a\":}", "nul", "[1,]", "{'a':1}"}) {
+    try {
+      Json::parse(bad);
+      ADD_FAILURE() << bad;
+    } catch (const runtime::Thrown& t) {
+      EXPECT_TRUE(t.value().isString()) << bad;
+    }
+  }
+}
+
+TEST(Json, UnicodeSurvives) {
+  const std::string text = R"({"name":"Spiel \u00fc \u2603","raw":"ü☃"})";
+  auto v = Json::parse(text);
+  EXPECT_EQ(v.field("name").asString(), "Spiel ü ☃");
+  EXPECT_EQ(Json::parse(Json::stringify(v)).field("raw").asString(), "ü☃");
+}
+
+TEST(Json, LiteralsThatAreNotObjects) {
+  EXPECT_TRUE(Json::parse("null").isNull());
+  EXPECT_TRUE(Json::parse("[1]").isArray());
+  EXPECT_EQ(Json::parse("\"s\"").asString(), "s");
+}
