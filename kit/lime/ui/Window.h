@@ -1,0 +1,51 @@
+#pragma once
+// A native window. Position, size and minimised state move the native
+// window at once when set.
+
+#include <optional>
+#include <string>
+
+#include "runtime/Dynamic.h"
+
+namespace lime::ui {
+
+class Window : public runtime::Object {
+public:
+  ~Window() override;
+
+  int get_x() const;
+  void set_x(int v);
+  int get_y() const;
+  void set_y(int v);
+  int get_width() const;
+  void set_width(int v);
+  int get_height() const;
+  void set_height(int v);
+  bool get_minimized() const;
+  void set_minimized(bool v);
+  bool get_maximized() const;
+  void set_maximized(bool v);
+  bool get_fullscreen() const;
+  std::string get_title() const;
+  int get_frameRate() const;
+
+  // A native message box owned by this window that returns when closed.
+  // Without a display it writes "TITLE: MESSAGE" to standard error and
+  // returns at once.
+  void alert(const std::optional<std::string>& message = std::nullopt,
+             const std::optional<std::string>& title = std::nullopt);
+  void close();
+
+  // The native layer's handle (an SDL window), null when headless.
+  void* __handle() const { return handle_; }
+
+protected:
+  void* handle_ = nullptr;
+  // What the window holds when there is no native window (headless runs).
+  int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+  bool minimized_ = false, maximized_ = false, fullscreen_ = false;
+  std::string title_;
+  int frameRate_ = 60;
+};
+
+}  // namespace lime::ui
