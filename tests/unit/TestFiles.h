@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +22,9 @@ public:
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
     for (char& c : name)
       if (c == '/') c = '_';
-    path_ = std::filesystem::path(::testing::TempDir()) / ("sns-" + name + "-" + std::to_string(::getpid()));
+    static int serial = 0;  // several folders in one test
+    path_ = std::filesystem::path(::testing::TempDir()) /
+            ("sns-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -58,6 +61,17 @@ inline std::string readText(const std::filesystem::path& p) {
 inline void writeFile(const std::filesystem::path& p, const std::string& content) {
   std::filesystem::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << content;
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// Runs a Python 3 program in `dir` (written to a file, so no shell quoting).
+inline void python(const std::filesystem::path& dir, const std::string& program) {
+  auto script = dir / "fixture.py";
+  writeFile(script, program);
+  run(dir, "python3 fixture.py");
 }
 
 }  // namespace testing_support
