@@ -50,7 +50,9 @@ public:
 
   struct Job {
     std::shared_ptr<FileWriter> writer;
-    std::vector<std::uint8_t> bytes;
+    const std::uint8_t* data;
+    std::size_t size;
+    std::shared_ptr<const void> owner;  // holds `data`
     std::shared_ptr<void> keepAlive;
   };
 
@@ -74,7 +76,8 @@ private:
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      job.writer->runJob(job.bytes);
+      job.writer->runJob(job.data, job.size);
+      job.owner.reset();
       {
         std::lock_guard lock(job.writer->mutex_);
         --job.writer->queued_;
@@ -134,15 +137,21 @@ void FileWriter::setCallbacks(ProgressFn progress, ErrorFn error) {
 }
 
 void FileWriter::writeAsync(std::vector<std::uint8_t> bytes, std::shared_ptr<void> keepAlive) {
+  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  writeAsync(owned->data(), owned->size(), owned, std::move(keepAlive));
+}
+
+void FileWriter::writeAsync(const std::uint8_t* data, std::size_t n, std::shared_ptr<const void> owner,
+                            std::shared_ptr<void> keepAlive) {
   {
     std::lock_guard lock(mutex_);
     ++queued_;
-    total_ += static_cast<double>(bytes.size());
+    total_ += static_cast<double>(n);
   }
-  FileWorker::get().push({shared_from_this(), std::move(bytes), std::move(keepAlive)});
+  FileWorker::get().push({shared_from_this(), data, n, std::move(owner), std::move(keepAlive)});
 }
 
-void FileWriter::runJob(std::vector<std::uint8_t>& bytes) {
+void FileWriter::runJob(const std::uint8_t* data, std::size_t size) {
   ProgressFn progress;
   ErrorFn onError;
   {
@@ -153,9 +162,9 @@ void FileWriter::runJob(std::vector<std::uint8_t>& bytes) {
   }
   std::size_t at = 0;
   do {
-    std::size_t n = std::min(PIECE, bytes.size() - at);
+    std::size_t n = std::min(PIECE, size - at);
     std::string error;
-    bool ok = writeAll(fd_, bytes.data() + at, n, error);
+    bool ok = writeAll(fd_, data + at, n, error);
     double total, pending;
     {
       std::lock_guard lock(mutex_);
@@ -174,7 +183,7 @@ void FileWriter::runJob(std::vector<std::uint8_t>& bytes) {
     }
     if (progress) progress(total, pending);
     at += n;
-  } while (at < bytes.size());
+  } while (at < size);
 }
 
 void FileWriter::waitIdle() {

@@ -41,6 +41,10 @@ public:
   // written and released on the main loop's thread.
   void setCallbacks(ProgressFn progress, ErrorFn error);
   void writeAsync(std::vector<std::uint8_t> bytes, std::shared_ptr<void> keepAlive);
+  // Queues `n` bytes at `data` without copying them: `owner` keeps them
+  // alive, and nobody may change them until they are written.
+  void writeAsync(const std::uint8_t* data, std::size_t n, std::shared_ptr<const void> owner,
+                  std::shared_ptr<void> keepAlive);
 
   // Waits for queued writes, then renames the temporary file over the
   // target. Throws runtime::Thrown when a write failed or the rename does;
@@ -54,7 +58,7 @@ public:
 private:
   explicit FileWriter(std::string path) : path_(std::move(path)) {}
   void waitIdle();
-  void runJob(std::vector<std::uint8_t>& bytes);
+  void runJob(const std::uint8_t* data, std::size_t size);
   friend class FileWorker;
 
   std::string path_;

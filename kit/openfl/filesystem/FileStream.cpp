@@ -105,6 +105,16 @@ void FileStream::__writeOwned(std::vector<std::uint8_t> bytes) {
   writer_->writeAsync(std::move(bytes), shared_from_this());
 }
 
+void FileStream::__writeShared(const std::shared_ptr<const runtime::Bytes>& bytes) {
+  if (!bytes) return __writeOwned({});
+  if (!writer_) throw runtime::Thrown(NOT_OPEN);
+  if (!async_) {
+    writer_->write(bytes->b.data(), bytes->b.size());
+    return;
+  }
+  writer_->writeAsync(bytes->b.data(), bytes->b.size(), bytes, shared_from_this());
+}
+
 std::size_t FileStream::get_bytesAvailable() const { return in_ && inPos_ < inSize_ ? inSize_ - inPos_ : 0; }
 
 void FileStream::close() {

@@ -39,6 +39,9 @@ public:
   void writeUTFBytes(const std::string& text);
   // Hands bytes over without a copy; for callers that drop them afterwards.
   void __writeOwned(std::vector<std::uint8_t> bytes);
+  // Writes all of `bytes` without a copy; the caller leaves them unchanged
+  // until the write is reported done.
+  void __writeShared(const std::shared_ptr<const runtime::Bytes>& bytes);
   std::size_t get_bytesAvailable() const;
   // Read mode: releases the file. Write mode: waits for pending writes and
   // puts the file in place. A blocking stream throws when that fails, an

@@ -161,13 +161,12 @@ void ZipFile::__writeObjectAsync(int index, const std::string& path) {
         runtime::trace(runtime::Dynamic(std::string(e.what())), {runtime::Dynamic(entry->path)});
       }
     }
-    // Inflated bytes are ours to hand over; stored bytes stay with the entry.
+    // Inflated bytes are ours to hand over; the stored bytes of an entry are
+    // never changed, so the worker may read them where they are.
     if (inflated)
       stream->__writeOwned(std::move(bytes));
-    else if (entry->data)
-      stream->writeBytes(*entry->data);
     else
-      stream->__writeOwned({});
+      stream->__writeShared(entry->data);
     return;
   }
 }
@@ -231,8 +230,10 @@ ByteArrayPtr ZipFile::decompress(const ByteArrayPtr& data) {
 runtime::BytesPtr ZipFile::__rawUncompress(runtime::zip::BytesInput& input) {
   std::size_t start = input.position;
   std::size_t at = std::min(start, input.length);
-  auto out = std::make_shared<runtime::Bytes>(
-      runtime::zip::Inflate::all(input.data + at, input.length - at));
+  // Room for a typical ratio up front spares most regrowth copies; pages
+  // that stay unused are never touched.
+  std::size_t hint = std::min<std::size_t>((input.length - at) * 4, std::size_t{256} << 20);
+  auto out = std::make_shared<runtime::Bytes>(runtime::zip::Inflate::all(input.data + at, input.length - at, hint));
   input.position = start;
   return out;
 }
