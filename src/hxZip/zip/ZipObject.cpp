@@ -31,8 +31,7 @@ void ZipObject::build(const runtime::zip::Entry& entry) {
   if (isDirectory) {
     name = __getDirectoryName();
   } else {
-    name = lastComponent(path);
-    if (name == "." || name == "..") name.clear();
+    name = path == "." || path == ".." ? std::string() : lastComponent(path);
   }
   std::string last = lastComponent(name);
   auto dot = last.rfind('.');

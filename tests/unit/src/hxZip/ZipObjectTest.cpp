@@ -47,6 +47,8 @@ TEST(ZipObject, NamesFromPaths) {
       {"README", false, "README", "", ""},
       {"", false, "", "", ""},
       {"..", false, "", "", ""},
+      {".", false, "", "", ""},
+      {"a/..", false, "..", "", "a/"},
   };
   for (auto& c : cases) {
     ZipObject o(entry(c.path));
