@@ -144,7 +144,7 @@ TEST_F(URLLoaderTest, FailuresEndInIOError) {
       {"404", server->url("/gone"), "404"},
       {"500", server->url("/broken"), "500"},
       {"refused", refused, ""},
-      {"untrusted certificate", untrusted.url("/update/manifest.json"), ""},
+      {"untrusted certificate", untrusted.url("/update/manifest.json"), "certificate"},
       {"redirect to file://", server->url("/to-file"), ""},
       {"connection dropped mid-body", server->url("/cut"), ""},
       {"not http", "file:///etc/passwd", ""},
