@@ -192,3 +192,17 @@ TEST_F(URLLoaderTest, CloseStopsEvents) {
   EXPECT_EQ(out->progress.size(), seen);
   EXPECT_EQ(out->completes, 0);
 }
+
+TEST_F(URLLoaderTest, NothingKeepsTheLoaderAfterItsTransfer) {
+  std::weak_ptr<URLLoader> weak;
+  int completes = 0;
+  {
+    auto loader = std::make_shared<URLLoader>();
+    weak = loader;
+    loader->addEventListener("complete", [&](const EventPtr&) { ++completes; });
+    loader->load(std::make_shared<URLRequest>(server->url("/update/manifest.json")));
+  }
+  EXPECT_FALSE(weak.expired());  // the running transfer holds it
+  ASSERT_TRUE(Loop::main().runUntil([&] { return completes == 1; }, 20000));
+  EXPECT_TRUE(Loop::main().runUntil([&] { return weak.expired(); }, 5000));
+}

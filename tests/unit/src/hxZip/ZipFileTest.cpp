@@ -281,6 +281,26 @@ with zipfile.ZipFile('none.zip', 'w') as z:
   }
 }
 
+TEST_F(ZipFileTest, AsyncLargeEntryReportsEachPieceAndAdvancesOnlyAtZero) {
+  python(dir.path(), R"(import zipfile, os
+with zipfile.ZipFile('large.zip', 'w') as z:
+    z.writestr('big.bin', os.urandom(2621440))
+    z.writestr('after.txt', b'after')
+)");
+  TempDir out;
+  auto zip = open(dir / "large.zip");
+  Recorder r;
+  r.listen(*zip);
+  zip->unzipTo(out.folder(), true);
+  awaitEnd(r);
+  // The file stream reports pieces of 1 MiB.
+  EXPECT_EQ(r.events, (std::vector<std::string>{"progressOut big.bin 2621440 1572864",
+                                                "progressOut big.bin 2621440 524288",
+                                                "progressOut big.bin 2621440 0", "progressOut after.txt 5 0",
+                                                "complete"}));
+  EXPECT_EQ(fs::file_size(out / "big.bin"), 2621440u);
+}
+
 TEST_F(ZipFileTest, CorruptEntryAsyncTracesAndGoesOn) {
   makeCorruptArchive(dir);
   auto stored = open(dir / "corrupt.zip")->getZipObject("bad.txt")->data->b;
