@@ -102,7 +102,8 @@ std::shared_ptr<FileWriter> FileWriter::open(const std::string& path) {
     throw runtime::Thrown("Could not create directory:" + dir);
   if (FileSystem::isDirectory(path)) throw runtime::Thrown("Could not open file:" + path + " (a directory)");
   std::shared_ptr<FileWriter> w(new FileWriter(path));
-  std::string name = path.substr(dir.size());
+  // Named after the target, shortened so that the suffix still fits a name.
+  std::string name = path.substr(dir.size()).substr(0, 200);
   std::string temp = dir + "." + name + ".XXXXXX";
   std::vector<char> buf(temp.begin(), temp.end());
   buf.push_back('\0');

@@ -80,6 +80,14 @@ TEST(FileStream, WriteThenReadBack) {
 
   FileStream missing;
   EXPECT_THROW(missing.open(file(dir / "nope"), "read"), runtime::Thrown);
+
+  // The longest name a folder can hold still gets its temporary file.
+  std::string longest(255, 'n');
+  FileStream l;
+  l.open(file(dir / longest), "write");
+  l.writeUTFBytes("long");
+  l.close();
+  EXPECT_EQ(readText(dir / longest), "long");
 }
 
 TEST(FileStream, UnclosedOrFailedWriteKeepsTheOldFile) {
