@@ -21,6 +21,7 @@ struct Active {
   CURL* easy = nullptr;
   double loaded = 0;
   bool reserved = false;
+  const char* failure = nullptr;  // why the body callback stopped the transfer
   char error[CURL_ERROR_SIZE] = {0};
 };
 
@@ -54,12 +55,18 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   if (t.cancelled) return 0;
   curl_off_t length = -1;
   curl_easy_getinfo(a->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (!a->reserved) {
-    // Room for the announced length at once: no regrowth of a large body.
-    if (length > 0) t.body->reserve(static_cast<size_t>(length));
-    a->reserved = true;
+  try {
+    if (!a->reserved) {
+      // Room for the announced length at once: no regrowth of a large body.
+      a->reserved = true;
+      if (length > 0) t.body->reserve(static_cast<size_t>(length));
+    }
+    t.body->insert(t.body->end(), data, data + n);
+  } catch (const std::exception&) {
+    // A body too large for memory ends this transfer, not the process.
+    a->failure = "out of memory for the response body";
+    return 0;
   }
-  t.body->insert(t.body->end(), data, data + n);
   a->loaded += static_cast<double>(n);
   if (t.onProgress) t.onProgress(a->loaded, length > 0 ? static_cast<double>(length) : 0.0);
   return n;
@@ -126,6 +133,8 @@ struct HttpClient::Worker {
         long status = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
         error = "HTTP status " + std::to_string(status);
+      } else if (a->failure) {
+        error = a->failure;
       } else if (rc != CURLE_OK) {
         error = a->error[0] ? a->error : curl_easy_strerror(rc);
         while (!error.empty() && error.back() == '\n') error.pop_back();
