@@ -401,3 +401,30 @@ TEST_F(ZipFileTest, DecompressIgnoresPositionAndTrailingBytes) {
   EXPECT_EQ(ZipFile::__rawUncompress(input)->b.size(), 65536u * 3);
   EXPECT_EQ(input.position, 0u);
 }
+
+TEST_F(ZipFileTest, ByName) {
+  auto* c = runtime::Type::resolveClass("hxZip.zip.ZipFile");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(runtime::Type::getClassFields(c), (std::vector<std::string>{"decompress", "__rawUncompress"}));
+  std::vector<std::string> own;
+  for (auto& m : c->members)
+    if (!m.isStatic) own.push_back(m.name);
+  EXPECT_EQ(own, (std::vector<std::string>{"__data", "__contents", "__contentsMap", "data", "iterator", "length",
+                                           "getZipObject", "saveAs", "unzipTo", "__unzipAsync", "__writeObjectAsync",
+                                           "__onAsyncWriteProgress", "__writeZipFile", "__writeObject",
+                                           "get_iterator", "get_length", "__unpack", "get_data"}));
+
+  writeFile(dir / "in/a.txt", "abc");
+  run(dir.path(), "cd in && zip -q ../a.zip a.txt");
+  auto zip = runtime::Type::createInstance(c, {});
+  runtime::Reflect::callMethod(zip, "__unpack", {runtime::Dynamic(ByteArray::fromBytes(readFile(dir / "a.zip")))});
+  EXPECT_EQ(runtime::Reflect::getProperty(zip, "length"), runtime::Dynamic(1));
+  auto it = runtime::Reflect::getProperty(zip, "iterator");
+  EXPECT_EQ(runtime::Reflect::callMethod(it, "hasNext", {}), runtime::Dynamic(true));
+  auto first = runtime::Reflect::callMethod(it, "next", {});
+  EXPECT_EQ(runtime::Reflect::field(first, "path"), runtime::Dynamic("a.txt"));
+  EXPECT_EQ(runtime::Reflect::callMethod(it, "hasNext", {}), runtime::Dynamic(false));
+  TempDir out;
+  runtime::Reflect::callMethod(zip, "unzipTo", {runtime::Dynamic(out.folder())});
+  EXPECT_EQ(readText(out / "a.txt"), "abc");
+}
