@@ -24,6 +24,7 @@ void FileStream::open(const std::shared_ptr<File>& file, const std::string& file
   close();
   std::string path = file ? file->get_nativePath() : std::string();
   async_ = false;
+  if (path.empty()) throw runtime::Thrown(OPEN_FAILED + path);
   if (fileMode == FileMode::READ) {
     in_ = std::fopen(path.c_str(), "rb");
     struct stat st;

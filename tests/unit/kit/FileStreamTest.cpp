@@ -80,6 +80,8 @@ TEST(FileStream, WriteThenReadBack) {
 
   FileStream missing;
   EXPECT_THROW(missing.open(file(dir / "nope"), "read"), runtime::Thrown);
+  EXPECT_THROW(missing.open(nullptr, "write"), runtime::Thrown);
+  EXPECT_THROW(missing.open(file(""), "write"), runtime::Thrown);
 
   // The longest name a folder can hold still gets its temporary file.
   std::string longest(255, 'n');
