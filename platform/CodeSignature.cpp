@@ -358,7 +358,7 @@ SignatureVerdict verifyAppendedCms(const Bytes& file, const std::string& publish
   const uint64_t signatureLength = (uint64_t(record[8]) << 24) | (uint64_t(record[9]) << 16) |
                                    (uint64_t(record[10]) << 8) | uint64_t(record[11]);
   if (signatureLength == 0 || signatureLength > recordOffset)
-    return refuse("signature length exceeds the file");
+    return refuse("signature length does not fit the file");
   const size_t contentLength = recordOffset - signatureLength;
 
   const unsigned char* p = file.data() + contentLength;
