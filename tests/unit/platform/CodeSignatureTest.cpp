@@ -2,8 +2,10 @@
 // tools/sign-program (appended CMS), see scripts/fixtures/codesign.sh.
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +115,33 @@ void flipSignatureValue(Bytes& b) {
   b.at(der + derLength - 10) ^= 0x01;
 }
 
+// The Authenticode SHA-256 image digest of make-pe.py's layout.
+Bytes imageDigest(const Bytes& b) {
+  const size_t table = le32(b, kCertEntry);
+  Bytes digest(EVP_MAX_MD_SIZE);
+  unsigned int n = 0;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+  EVP_DigestUpdate(ctx, b.data(), kChecksum);
+  EVP_DigestUpdate(ctx, b.data() + kChecksum + 4, kCertEntry - kChecksum - 4);
+  EVP_DigestUpdate(ctx, b.data() + kCertEntry + 8, table - kCertEntry - 8);
+  EVP_DigestFinal_ex(ctx, digest.data(), &n);
+  EVP_MD_CTX_free(ctx);
+  digest.resize(n);
+  return digest;
+}
+
+// Altered code with the digest in the signed content rewritten to match: only
+// the signature over that content can tell.
+void alterCodeAndForgeDigest(Bytes& b) {
+  const Bytes original = imageDigest(b);
+  b.at(kCode + 1) ^= 0x01;
+  const Bytes forged = imageDigest(b);
+  const auto at = std::search(b.begin() + kCode, b.end(), original.begin(), original.end());
+  ASSERT_NE(at, b.end());
+  std::copy(forged.begin(), forged.end(), at);
+}
+
 bool osslsigncodeAccepts(const fs::path& path) {
   const std::string command =
       "osslsigncode verify -CAfile '" + kCaFile + "' -in '" + path.string() + "' >/dev/null 2>&1";
@@ -148,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CodeByteAltered", "pe/good.exe", flipAt(kCode + 1), kPublisher, false, "image digest"},
         Case{"HeaderByteAltered", "pe/good.exe", flipAt(kTimeDateStamp), kPublisher, false, "image digest"},
         Case{"DosStubByteAltered", "pe/good.exe", flipAt(0x50), kPublisher, false, "image digest"},
+        Case{"CodeAlteredDigestForged", "pe/good.exe", alterCodeAndForgeDigest, kPublisher, false,
+             "does not verify"},
         Case{"SignatureByteAltered", "pe/good.exe", flipSignatureValue, kPublisher, false, "does not verify"},
         Case{"OtherPublisher", "pe/other.exe", nullptr, kPublisher, false, "another publisher",
              "Other Games"},
