@@ -71,7 +71,21 @@ std::optional<Bytes> readRegularFile(const std::string& path, std::string& reaso
     reason = "cannot open the file";
     return std::nullopt;
   }
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read at the size the folder reports, in one piece, so that a large game
+  // is neither copied nor held twice; a file that grows meanwhile is read on.
+  Bytes bytes;
+  const auto expected = std::filesystem::file_size(p, ec);
+  if (!ec) {
+    bytes.resize(static_cast<size_t>(expected));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+  }
+  char more[4096];
+  while (in) {
+    in.read(more, sizeof more);
+    if (in.gcount() <= 0) break;
+    bytes.insert(bytes.end(), more, more + in.gcount());
+  }
   if (in.bad()) {
     reason = "cannot read the file";
     return std::nullopt;
