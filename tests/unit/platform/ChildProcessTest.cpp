@@ -155,6 +155,24 @@ TEST(ChildProcess, KeepsRunningAfterItsParentHasExited) {
   EXPECT_TRUE(waitForFile(record.string() + ".done"));
 }
 
+// tools/sign-program's trailer must not stop a program or script from running.
+TEST(ChildProcess, SignedProgramAndScriptStillRun) {
+  TempDir dir;
+  const fs::path fixtures = fs::path(SNS_FIXTURES_DIR) / "codesign/linux";
+  const fs::path record = dir.path() / "record.json";
+  ScopedEnv to("SNS_RECORD_ARGS_TO", record.string());
+  platform::startProgram((fixtures / "good").string(), {"signed"});
+  EXPECT_EQ(readRecord(record)["args"], nlohmann::json::array({"signed"}));
+
+  const fs::path output = dir.path() / "script-output";
+  platform::startProgram((fixtures / "good.sh").string(), {output.string()});
+  ASSERT_TRUE(waitForFile(output));
+  std::ifstream in(output);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "signed script ran");
+}
+
 TEST(ChildProcess, FailedStartThrows) {
   TempDir dir;
   fs::create_directory(dir.path() / "folder");
