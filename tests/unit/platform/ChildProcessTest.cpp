@@ -155,6 +155,19 @@ TEST(ChildProcess, KeepsRunningAfterItsParentHasExited) {
   EXPECT_TRUE(waitForFile(record.string() + ".done"));
 }
 
+// A child that ends while the launcher still runs leaves no zombie behind.
+TEST(ChildProcess, ReapsTheChildWhenItEnds) {
+  TempDir dir;
+  const fs::path record = dir.path() / "record.json";
+  ScopedEnv to("SNS_RECORD_ARGS_TO", record.string());
+  platform::startProgram(kRecordArgs.string(), {});
+  const int pid = readRecord(record)["pid"].get<int>();
+  const fs::path entry = "/proc/" + std::to_string(pid);
+  for (int i = 0; i < 600 && fs::exists(entry); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(fs::exists(entry)) << "still there (a zombie) after it ended";
+}
+
 // tools/sign-program's trailer must not stop a program or script from running.
 TEST(ChildProcess, SignedProgramAndScriptStillRun) {
   TempDir dir;
