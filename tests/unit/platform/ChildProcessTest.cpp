@@ -113,7 +113,7 @@ TEST(ChildProcess, InheritsFolderAndEnvironmentWithQuietStreamsInItsOwnSession) 
   const fs::path record = dir.path() / "record.json";
   ScopedEnv to("SNS_RECORD_ARGS_TO", record.string());
   ScopedEnv marker("SNS_TEST_INHERITED", "value with spaces");
-  ScopedEnv home("SNS_RECORD_ENV", "PATH");
+  ScopedEnv recordPath("SNS_RECORD_ENV", "PATH");
   const fs::path before = fs::current_path();
   fs::current_path(dir.path());
   platform::startProgram(kRecordArgs.string(), {"a"});

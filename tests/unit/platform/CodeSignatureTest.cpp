@@ -209,6 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Appended CMS signature ----
 
+// Programs outside Windows only.
+#ifndef _WIN32
+
 constexpr size_t kTrailer = 12 + 28;
 
 class AppendedSignatureTest : public testing::TestWithParam<Case> {};
@@ -258,6 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UnsignedScript", "linux/unsigned.sh", nullptr, kPublisher, false, "not signed"}),
     caseName);
 
+#endif
+
 // ---- Whatever the format ----
 
 TEST(CodeSignature, RefusesWhatIsNoSignedFile) {
@@ -279,7 +284,9 @@ TEST(CodeSignature, RootsComeOnlyFromTheCaFile) {
   EXPECT_FALSE(platform::verifyCodeSignature(good, kPublisher, kFixtures + "no-such-bundle.pem").valid);
   // The system store does not hold the test root.
   EXPECT_FALSE(platform::verifyCodeSignature(good, kPublisher, "").valid);
+#ifndef _WIN32
   EXPECT_FALSE(platform::verifyCodeSignature(kFixtures + "linux/good", kPublisher, "").valid);
+#endif
   // Trusting the rogue root makes its signer good.
   EXPECT_TRUE(
       platform::verifyCodeSignature(kFixtures + "pe/untrusted.exe", kPublisher, kFixtures + "rogue-ca.pem")
