@@ -1,0 +1,21 @@
+#pragma once
+
+#include "openfl/events/ErrorEvent.h"
+
+namespace openfl::events {
+
+// An error that left the program's code, with the value that was thrown.
+class UncaughtErrorEvent : public ErrorEvent {
+public:
+  inline static const std::string UNCAUGHT_ERROR = "uncaughtError";
+
+  explicit UncaughtErrorEvent(std::string type, bool bubbles = true, bool cancelable = true,
+                              runtime::Dynamic error = nullptr)
+      : ErrorEvent(std::move(type), bubbles, cancelable), error(std::move(error)) {}
+
+  runtime::Dynamic error;
+
+  EventPtr clone() const override { return std::make_shared<UncaughtErrorEvent>(*this); }
+};
+
+}  // namespace openfl::events
