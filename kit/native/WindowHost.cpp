@@ -29,9 +29,12 @@ WindowHost& WindowHost::get() {
   return *host;
 }
 
-WindowHost::WindowHost() {
-  if (const char* dir = std::getenv("SNS_SCREENSHOT_DIR")) screenshotDir_ = dir;
-  Loop::main().setBackend(this);
+WindowHost::WindowHost() { Loop::main().setBackend(this); }
+
+// Read each time, so a test can turn screenshots on after start-up.
+std::string WindowHost::screenshotDir() {
+  const char* dir = std::getenv("SNS_SCREENSHOT_DIR");
+  return dir ? dir : "";
 }
 
 SDL_Window* WindowHost::open(lime::ui::Window* window, const runtime::Dynamic& attrs, int& index) {
@@ -201,7 +204,7 @@ int WindowHost::nextDeadlineMs() {
   for (auto& e : entries_) {
     auto stage = stageOf(e.window);
     if (!stage || !stage->__renderDirty) continue;
-    if (!e.sdl && screenshotDir_.empty()) continue;
+    if (!e.sdl && screenshotDir().empty()) continue;
     int t = msUntilFrame(e);
     if (best < 0 || t < best) best = t;
   }
@@ -227,7 +230,8 @@ void WindowHost::draw(Entry& e) {
   stage->__renderDirty = false;
   e.lastFrame = Clock::now();
   bool present = e.sdl && Video::hasDisplay();
-  if (!present && screenshotDir_.empty()) return;
+  std::string shots = screenshotDir();
+  if (!present && shots.empty()) return;
   int w = std::max(1, e.window->get_width()), h = std::max(1, e.window->get_height());
   if (e.frame && (cairo_image_surface_get_width(e.frame) != w || cairo_image_surface_get_height(e.frame) != h)) {
     cairo_surface_destroy(e.frame);
@@ -248,8 +252,7 @@ void WindowHost::draw(Entry& e) {
       }
     }
   }
-  if (!screenshotDir_.empty())
-    writeSurfaceToPng(e.frame, screenshotDir_ + "/window-" + std::to_string(e.index) + ".png");
+  if (!shots.empty()) writeSurfaceToPng(e.frame, shots + "/window-" + std::to_string(e.index) + ".png");
 }
 
 }  // namespace kit::native

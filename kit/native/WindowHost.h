@@ -57,11 +57,11 @@ private:
   void dispatch(const SDL_Event& e);
   void draw(Entry& e);
   int msUntilFrame(const Entry& e) const;
+  static std::string screenshotDir();
 
   std::vector<Entry> entries_;
   int nextIndex_ = 0;
   Uint32 wakeEvent_ = 0;
-  std::string screenshotDir_;
   bool handCursor_ = false;
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
