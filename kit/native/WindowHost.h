@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -61,7 +62,7 @@ private:
 
   std::vector<Entry> entries_;
   int nextIndex_ = 0;
-  Uint32 wakeEvent_ = 0;
+  std::atomic<Uint32> wakeEvent_{0};
   bool handCursor_ = false;
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
