@@ -160,8 +160,15 @@ void WindowHost::dispatch(const SDL_Event& ev) {
           stage->__renderDirty = true;
           stage->dispatchEvent(std::make_shared<openfl::events::Event>(openfl::events::Event::RESIZE));
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          e->window->__noteMinimized(true);
+          break;
         case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          e->window->__noteMinimized(false);
+          stage->__renderDirty = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
           stage->__renderDirty = true;
           break;
         case SDL_WINDOWEVENT_CLOSE:

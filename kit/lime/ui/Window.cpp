@@ -79,15 +79,23 @@ void Window::set_y(int v) {
 }
 
 void Window::set_width(int v) {
-  width_ = v;
-  if (!handle_) return;
+  if (!handle_) {
+    if (v == width_) return;
+    width_ = v;
+    __resized();
+    return;
+  }
   SDL_SetWindowSize(sdl(handle_), v, get_height());
   SDL_GetWindowSize(sdl(handle_), &width_, &height_);
 }
 
 void Window::set_height(int v) {
-  height_ = v;
-  if (!handle_) return;
+  if (!handle_) {
+    if (v == height_) return;
+    height_ = v;
+    __resized();
+    return;
+  }
   SDL_SetWindowSize(sdl(handle_), get_width(), v);
   SDL_GetWindowSize(sdl(handle_), &width_, &height_);
 }

@@ -46,10 +46,18 @@ public:
   // The native layer's handle (an SDL window), null when headless.
   void* __handle() const { return handle_; }
 
+  // What the native layer learnt from the window system (the user
+  // minimised or restored the window).
+  void __noteMinimized(bool v) { minimized_ = v; }
+
   // The number of this window among those opened by the process (0 first).
   int __index() const { return index_; }
 
 protected:
+  // Called when an emulated window changes size (native windows report it
+  // through the native layer's events instead).
+  virtual void __resized() {}
+
   void* handle_ = nullptr;
   int index_ = -1;
   // What the window holds when there is no native window (headless runs).

@@ -16,7 +16,13 @@ public:
   bool fullScreen;
   bool interactive;
 
-  EventPtr clone() const override { return std::make_shared<FullScreenEvent>(*this); }
+  EventPtr clone() const override {
+    auto e = std::make_shared<FullScreenEvent>(type, bubbles, cancelable, fullScreen, interactive);
+    e->target = target;
+    e->currentTarget = currentTarget;
+    e->eventPhase = eventPhase;
+    return e;
+  }
 };
 
 }  // namespace openfl::events

@@ -31,8 +31,15 @@ public:
   bool ctrlKey, altKey, shiftKey, buttonDown;
   int delta;
 
+  // A fresh event with the same values: not stopped, default not prevented.
   EventPtr clone() const override {
-    auto e = std::make_shared<MouseEvent>(*this);
+    auto e = std::make_shared<MouseEvent>(type, bubbles, cancelable, localX, localY, relatedObject, ctrlKey, altKey,
+                                          shiftKey, buttonDown, delta);
+    e->stageX = stageX;
+    e->stageY = stageY;
+    e->target = target;
+    e->currentTarget = currentTarget;
+    e->eventPhase = eventPhase;
     return e;
   }
   std::string toString() const override;

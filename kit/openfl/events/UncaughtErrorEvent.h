@@ -15,7 +15,13 @@ public:
 
   runtime::Dynamic error;
 
-  EventPtr clone() const override { return std::make_shared<UncaughtErrorEvent>(*this); }
+  EventPtr clone() const override {
+    auto e = std::make_shared<UncaughtErrorEvent>(type, bubbles, cancelable, error);
+    e->target = target;
+    e->currentTarget = currentTarget;
+    e->eventPhase = eventPhase;
+    return e;
+  }
 };
 
 }  // namespace openfl::events

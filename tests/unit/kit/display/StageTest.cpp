@@ -186,3 +186,23 @@ TEST(StageInput, TextFieldsTakeThePointerInsideTheirBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StageInput, ClonedMouseEventsKeepValuesButNotTheStop) {
+  MouseEvent e(MouseEvent::CLICK, true, true, 1, 2, nullptr, false, false, false, true);
+  e.stageX = 3;
+  e.stageY = 4;
+  e.stopImmediatePropagation();
+  e.preventDefault();
+  auto c = std::dynamic_pointer_cast<MouseEvent>(e.clone());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->type, "click");
+  EXPECT_EQ(c->localX, 1);
+  EXPECT_EQ(c->stageY, 4);
+  EXPECT_TRUE(c->buttonDown);
+  EXPECT_FALSE(c->__isPropagationStopped());
+  EXPECT_FALSE(c->isDefaultPrevented());
+}
+
+}  // namespace

@@ -71,6 +71,16 @@ TEST(Window, PositionAndSizeSettersMoveTheWindowAtOnce) {
   EXPECT_TRUE(w->get_minimized());
 }
 
+TEST(Window, ResizingTellsTheStage) {
+  auto app = std::make_shared<Application>();
+  auto w = app->createWindow(attributes({{"width", 300}, {"height", 200}}));
+  int resizes = 0;
+  w->get_stage()->addEventListener("resize", [&](const openfl::events::EventPtr&) { ++resizes; });
+  w->set_width(320);
+  ASSERT_TRUE(kit::native::Loop::main().runUntil([&] { return resizes > 0; }, 5000));
+  EXPECT_EQ(w->get_stage()->get_stageWidth(), 320);
+}
+
 TEST(Window, AlertWithoutDisplayWritesOneLineToStandardError) {
   auto app = std::make_shared<Application>();
   auto w = app->createWindow(attributes());
