@@ -171,6 +171,9 @@ void WindowHost::dispatch(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_EXPOSED:
           stage->__renderDirty = true;
           break;
+        case SDL_WINDOWEVENT_LEAVE:
+          stage->__onMouseLeave();
+          break;
         case SDL_WINDOWEVENT_CLOSE:
           Loop::main().quit(0);
           break;
@@ -187,7 +190,8 @@ void WindowHost::dispatch(const SDL_Event& ev) {
       if (ev.button.button == SDL_BUTTON_LEFT) stage->__onMouseUp(ev.button.x, ev.button.y);
       break;
   }
-  if (ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) {
+  if (ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ||
+      (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_LEAVE)) {
     bool hand = stage->__wantsHandCursor();
     if (hand != handCursor_) {
       if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);

@@ -153,6 +153,15 @@ void Stage::__onMouseUp(double x, double y) {
   if (down && down == target) dispatchMouse(target, MouseEvent::CLICK, true);
 }
 
+void Stage::__onMouseLeave() {
+  auto old = overTarget_.lock();
+  overTarget_.reset();
+  if (!old) return;
+  dispatchMouse(old, MouseEvent::MOUSE_OUT, true);
+  for (auto& o : chainOf(old))
+    if (auto io = std::dynamic_pointer_cast<InteractiveObject>(o)) dispatchMouse(io, MouseEvent::ROLL_OUT, false);
+}
+
 bool Stage::__wantsHandCursor() const {
   for (std::shared_ptr<DisplayObject> o = overTarget_.lock(); o; o = o->get_parent())
     if (auto s = std::dynamic_pointer_cast<Sprite>(o); s && s->buttonMode && s->useHandCursor) return true;

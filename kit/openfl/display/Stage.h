@@ -35,6 +35,8 @@ public:
   void __onMouseMove(double x, double y);
   void __onMouseDown(double x, double y);
   void __onMouseUp(double x, double y);
+  // The pointer left the window: what it was over hears mouseOut and rollOut.
+  void __onMouseLeave();
   // The topmost visible, mouse-enabled object under a stage point; the
   // stage itself when there is none.
   std::shared_ptr<InteractiveObject> __hitTestInteractive(double x, double y);

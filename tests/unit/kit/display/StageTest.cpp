@@ -121,6 +121,12 @@ TEST(StageMouse, MovingAcrossObjectsSendsOverOutAndRollEvents) {
                       "back:mouseOut 60,60", "front:mouseOver 10,10", "front:rollOver 10,10",
                       "front:mouseOut 250,250", "front:rollOut 250,250", "back:rollOut 300,300",
                       "stage:mouseOver 300,300"}));
+  scene.seen.clear();
+  scene.stage->__onMouseMove(60, 60);
+  scene.seen.clear();
+  scene.stage->__onMouseLeave();  // out of the window
+  EXPECT_EQ(scene.seen, (std::vector<std::string>{"front:mouseOut 10,10", "front:rollOut 10,10",
+                                                  "back:rollOut 60,60", "stage:rollOut 60,60"}));
 }
 
 struct HitCase {
