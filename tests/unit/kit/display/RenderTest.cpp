@@ -10,7 +10,9 @@
 #include "openfl/display/Shape.h"
 #include "openfl/display/Sprite.h"
 #include "openfl/display/Stage.h"
+#include "openfl/text/Font.h"
 #include "openfl/text/TextField.h"
+#include "runtime/Resources.h"
 #include "openfl/utils/Assets.h"
 
 using namespace openfl::display;
@@ -184,7 +186,27 @@ TEST(Render, TextIsDrawnInsideItsBoxWithItsAlignment) {
   EXPECT_EQ(inkIn(img, 0, 320, 150, 160).count, 0);
 }
 
-TEST(Render, StageSizeComesFromItsWindowAndEmptyStageIsBackground) {
+TEST(Render, RegisteredFontsDrawFromTheirOwnData) {
+  auto font = std::make_shared<openfl::text::Font>();
+  font->__fromBytes(runtime::Resources::getBytes("LIME_font_ui_ElectrolizeFont"));
+  openfl::text::Font::registerFont(font);
+  auto stage = Stage::__new();
+  stage->set_color(0x000000);
+  auto electrolize = text(0, 0, 160, 32, "100", "right");
+  auto f = std::make_shared<TextFormat>(std::string("Electrolize"));
+  electrolize->set_defaultTextFormat(f);
+  stage->addChild(electrolize);
+  auto sans = text(0, 32, 160, 32, "100", "right");
+  stage->addChild(sans);
+  auto img = render(stage, "fonts", 160, 64);
+  ASSERT_NE(img, nullptr);
+  Ink a = inkIn(img, 0, 160, 0, 32), b = inkIn(img, 0, 160, 32, 64);
+  EXPECT_GT(a.count, 20);
+  EXPECT_GT(b.count, 20);
+  EXPECT_NE(a.maxX - a.minX, b.maxX - b.minX);  // another face, another width
+}
+
+TEST(Render, EmptyStageShowsItsColour) {
   auto stage = Stage::__new();
   stage->set_color(0x336699);
   auto img = render(stage, "empty", 8, 8);
