@@ -178,6 +178,7 @@ HttpClient& HttpClient::shared() {
 HttpClient::HttpClient() : worker_(new Worker) {}
 
 void HttpClient::start(const std::shared_ptr<HttpTransfer>& transfer) {
+  ++started_;
   {
     std::lock_guard lock(worker_->mutex);
     worker_->incoming.push_back(transfer);

@@ -36,6 +36,9 @@ public:
   // Stops a transfer; neither callback runs for it afterwards.
   void cancel(const std::shared_ptr<HttpTransfer>& transfer);
 
+  // How many transfers have been started in this process.
+  std::uint64_t startedCount() const { return started_.load(); }
+
   // Connection limits of every transfer.
   static constexpr long CONNECT_TIMEOUT_S = 30;
   static constexpr long STALL_TIME_S = 60;
@@ -46,6 +49,7 @@ public:
 private:
   HttpClient();
   Worker* worker_;
+  std::atomic<std::uint64_t> started_{0};
 };
 
 }  // namespace kit::native
