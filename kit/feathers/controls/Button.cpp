@@ -17,9 +17,11 @@ void Button::__construct(const std::optional<std::string>& text, const openfl::e
   paddingTop = paddingBottom = DefaultSteelTheme::BUTTON_PADDING_Y;
   paddingLeft = paddingRight = DefaultSteelTheme::BUTTON_PADDING_X;
   gap = DefaultSteelTheme::BUTTON_GAP;
-  // The button is pressed as a whole, not its icon or its text.
+  // The button is pressed as a whole, not its icon or its text; the hand
+  // cursor shows where a program asks for it.
   mouseChildren = false;
-  hitsWholeArea_ = true;
+  buttonMode = true;
+  useHandCursor = false;
   textField_ = openfl::text::TextField::__new();
   textField_->selectable = false;
   textField_->mouseEnabled = false;
@@ -134,6 +136,13 @@ void Button::update() {
   }
   saveMeasurements(measuredWidth, measuredHeight);
   showSkin(shownSkin_, skin);
+  // An invisible fill over the whole button takes the pointer where no
+  // skin, icon or text is drawn.
+  auto& g = get_graphics();
+  g.clear();
+  g.beginFill(0x000000, 0);
+  g.drawRect(0, 0, actualWidth_, actualHeight_);
+  g.endFill();
 
   double x = (actualWidth_ - contentWidth) / 2;
   double middle = actualHeight_ / 2;

@@ -109,13 +109,4 @@ openfl::geom::Rectangle FeathersControl::__getLocalBounds() {
   return own.unite(Sprite::__getLocalBounds());
 }
 
-bool FeathersControl::__hitTest(double stageX, double stageY) {
-  if (!visible_) return false;
-  if (hitsWholeArea_) {
-    auto p = globalToLocal(openfl::geom::Point(stageX, stageY));
-    if (p.x >= 0 && p.y >= 0 && p.x < actualWidth_ && p.y < actualHeight_) return true;
-  }
-  return Sprite::__hitTest(stageX, stageY);
-}
-
 }  // namespace feathers::core

@@ -55,7 +55,6 @@ public:
   void validateNow();
 
   openfl::geom::Rectangle __getLocalBounds() override;
-  bool __hitTest(double stageX, double stageY) override;
 
 protected:
   // Measures, lays out and draws; ends with saveMeasurements.
@@ -69,9 +68,6 @@ protected:
   std::optional<double> explicitWidth_, explicitHeight_;
   double actualWidth_ = 0, actualHeight_ = 0;
   bool enabled_ = true;
-  // Controls that are pressed as a whole (buttons, list rows) take the
-  // pointer anywhere on their area, not only where something is drawn.
-  bool hitsWholeArea_ = false;
 
 private:
   bool initialized_ = false;

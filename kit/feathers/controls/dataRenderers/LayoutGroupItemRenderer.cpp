@@ -10,7 +10,6 @@ void LayoutGroupItemRenderer::__construct() {
   LayoutGroup::__construct();
   // The row is pressed as a whole, whatever it holds.
   mouseChildren = false;
-  hitsWholeArea_ = true;
   pointer_.attach(this, [this] { invalidate(); }, [this] { onTriggered(); });
 }
 
