@@ -166,9 +166,11 @@ void WindowBar::__register() {
       .var("_mouseStartX", &WindowBar::_mouseStartX)
       .var("_mouseStartY", &WindowBar::_mouseStartY)
       .var("_buttonGroup", &WindowBar::_buttonGroup)
-      .property("backgroundEnabled", nullptr,
+      // Read back from what they show.
+      .property("backgroundEnabled", [](WindowBar& b) { return Dynamic(b._background->get_alpha() == 1); },
                 [](WindowBar& b, const Dynamic& v) { b.set_backgroundEnabled(v.asBool()); })
-      .property("title", nullptr, [](WindowBar& b, const Dynamic& v) { b.set_title(runtime::Std::text(v)); })
+      .property("title", [](WindowBar& b) { return Dynamic(b._titleText->get_text()); },
+                [](WindowBar& b, const Dynamic& v) { b.set_title(runtime::Std::text(v)); })
       .method("_onExitButtonTriggered", 1, noResult(&WindowBar::_onExitButtonTriggered))
       .method("_onMinimizeButtonTriggered", 1, noResult(&WindowBar::_onMinimizeButtonTriggered))
       .method("_resize", 0,

@@ -2,6 +2,9 @@
 // the root stage's size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "TestFiles.h"
 #include "UiTestSupport.h"
 #include "feathers/controls/ToggleButton.h"
 #include "feathers/controls/dataRenderers/LayoutGroupItemRenderer.h"
@@ -56,6 +59,9 @@ TEST(TopPanel, TabsAndDivider) {
 class SidePanelTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The storage folder lies in a temporary folder, not the user's.
+    if (const char* old = std::getenv("XDG_DATA_HOME")) savedDataHome_ = old;
+    ::setenv("XDG_DATA_HOME", dataHome_.path().c_str(), 1);
     stage_ = testing_support::rootStage(800, 700);
     stage_->set_color(0x202020);
     panel_ = ui::SidePanel::__new();
@@ -65,6 +71,14 @@ protected:
     return std::dynamic_pointer_cast<feathers::controls::dataRenderers::LayoutGroupItemRenderer>(
         panel_->_productList->__rowAt(i));
   }
+  void TearDown() override {
+    if (savedDataHome_)
+      ::setenv("XDG_DATA_HOME", savedDataHome_->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+  }
+  testing_support::TempDir dataHome_;
+  std::optional<std::string> savedDataHome_;
   openfl::display::StagePtr stage_;
   std::shared_ptr<ui::SidePanel> panel_;
 };
@@ -88,7 +102,7 @@ TEST_F(SidePanelTest, LayoutOnAStage700High) {
 TEST_F(SidePanelTest, SelectionAndLaunchPath) {
   EXPECT_EQ(panel_->_productList->get_selectedIndex(), -1);
   EXPECT_EQ(panel_->getCurrentLaunchPath(), "");
-  auto storage = openfl::filesystem::File::applicationStorageDirectory()->get_nativePath();
+  const std::string storage = dataHome_.folder() + "Orlune/SNS-Desktop";
 
   panel_->addProduct(product({{"text", "A"}, {"icon", "img/exit-icon.png"}, {"exe", "a.exe"}}));
   panel_->addProduct(product({{"text", "B"}, {"icon", "img/exit-icon.png"}, {"exe", "b.exe"}}));

@@ -165,6 +165,12 @@ TEST_F(WindowBarTest, TitleAndBackground) {
   EXPECT_EQ(bar_->_background->get_alpha(), 1);
   bar_->set_backgroundEnabled(false);
   EXPECT_EQ(bar_->_background->get_alpha(), 0);
+
+  runtime::Dynamic byName(bar_);
+  runtime::Reflect::setProperty(byName, "title", "Solvara");
+  EXPECT_EQ(runtime::Reflect::getProperty(byName, "title"), runtime::Dynamic("Solvara"));
+  runtime::Reflect::setProperty(byName, "backgroundEnabled", true);
+  EXPECT_EQ(runtime::Reflect::getProperty(byName, "backgroundEnabled"), runtime::Dynamic(true));
 }
 
 }  // namespace
