@@ -14,7 +14,7 @@ void ElectrolizeFont::__construct() {
 }
 
 void ElectrolizeFont::__register() {
-  runtime::ClassBuilder<ElectrolizeFont>("ui.ElectrolizeFont", runtime::Type::resolveClass("openfl.text.Font"))
+  runtime::ClassBuilder<ElectrolizeFont>("ui.ElectrolizeFont", runtime::requireClass("openfl.text.Font"))
       .staticVar("resourceName", &resourceName)
       .constructor([](const runtime::Array&) { return runtime::Dynamic(ElectrolizeFont::__new()); });
 }

@@ -104,7 +104,7 @@ void GamePage::_resize() {
 
 void GamePage::__register() {
   using runtime::Dynamic;
-  runtime::ClassBuilder<GamePage>("ui.GamePage", runtime::Type::resolveClass("openfl.display.Sprite"))
+  runtime::ClassBuilder<GamePage>("ui.GamePage", runtime::requireClass("openfl.display.Sprite"))
       .var("_playButton", &GamePage::_playButton)
       .var("_progressBar", &GamePage::_progressBar)
       .var("_progressLabel", &GamePage::_progressLabel)

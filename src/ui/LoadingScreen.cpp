@@ -17,7 +17,7 @@ void LoadingScreen::__construct(int, int, std::optional<bool> transparent, std::
 }
 
 void LoadingScreen::__register() {
-  runtime::ClassBuilder<LoadingScreen>("ui.LoadingScreen", runtime::Type::resolveClass("openfl.display.BitmapData"))
+  runtime::ClassBuilder<LoadingScreen>("ui.LoadingScreen", runtime::requireClass("openfl.display.BitmapData"))
       .staticVar("resourceName", &resourceName)
       .constructor([](const runtime::Array& a) {
         auto opt = [&](std::size_t i) {

@@ -13,7 +13,7 @@ void MainPanel::__construct() {
 }
 
 void MainPanel::__register() {
-  runtime::ClassBuilder<MainPanel>("ui.MainPanel", runtime::Type::resolveClass("openfl.display.Sprite"))
+  runtime::ClassBuilder<MainPanel>("ui.MainPanel", runtime::requireClass("openfl.display.Sprite"))
       .constructor([](const runtime::Array&) { return runtime::Dynamic(MainPanel::__new()); });
 }
 

@@ -5,7 +5,7 @@
 namespace ui {
 
 void MinimalWindow::__register() {
-  runtime::ClassBuilder<MinimalWindow>("ui.MinimalWindow", runtime::Type::resolveClass("openfl.display.Sprite"))
+  runtime::ClassBuilder<MinimalWindow>("ui.MinimalWindow", runtime::requireClass("openfl.display.Sprite"))
       .constructor([](const runtime::Array&) { return runtime::Dynamic(MinimalWindow::__new()); });
 }
 

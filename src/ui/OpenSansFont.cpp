@@ -14,7 +14,7 @@ void OpenSansFont::__construct() {
 }
 
 void OpenSansFont::__register() {
-  runtime::ClassBuilder<OpenSansFont>("ui.OpenSansFont", runtime::Type::resolveClass("openfl.text.Font"))
+  runtime::ClassBuilder<OpenSansFont>("ui.OpenSansFont", runtime::requireClass("openfl.text.Font"))
       .staticVar("resourceName", &resourceName)
       .constructor([](const runtime::Array&) { return runtime::Dynamic(OpenSansFont::__new()); });
 }

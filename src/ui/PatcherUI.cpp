@@ -50,7 +50,7 @@ void PatcherUI::_setupLabels() {
 
 void PatcherUI::__register() {
   using runtime::Dynamic;
-  runtime::ClassBuilder<PatcherUI>("ui.PatcherUI", runtime::Type::resolveClass("openfl.display.Sprite"))
+  runtime::ClassBuilder<PatcherUI>("ui.PatcherUI", runtime::requireClass("openfl.display.Sprite"))
       .var("_progressBar", &PatcherUI::_progressBar)
       .var("_labelA", &PatcherUI::_labelA)
       .var("_labelB", &PatcherUI::_labelB)

@@ -136,7 +136,7 @@ void SidePanel::_resize() {
 
 void SidePanel::__register() {
   using runtime::Dynamic;
-  runtime::ClassBuilder<SidePanel>("ui.SidePanel", runtime::Type::resolveClass("openfl.display.Sprite"))
+  runtime::ClassBuilder<SidePanel>("ui.SidePanel", runtime::requireClass("openfl.display.Sprite"))
       .var("_divider", &SidePanel::_divider)
       .var("_footer", &SidePanel::_footer)
       .var("_productList", &SidePanel::_productList)

@@ -52,7 +52,7 @@ void TopPanel::__construct() {
 void TopPanel::_resize() { _divider->set_width(rootStageWidth()); }
 
 void TopPanel::__register() {
-  runtime::ClassBuilder<TopPanel>("ui.TopPanel", runtime::Type::resolveClass("openfl.display.Sprite"))
+  runtime::ClassBuilder<TopPanel>("ui.TopPanel", runtime::requireClass("openfl.display.Sprite"))
       .var("_divider", &TopPanel::_divider)
       .var("_tabBar", &TopPanel::_tabBar)
       .method("_resize", 0,

@@ -47,7 +47,7 @@ void Window::__register() {
       return Dynamic();
     };
   };
-  runtime::ClassBuilder<Window>("ui.Window", runtime::Type::resolveClass("ui.MinimalWindow"))
+  runtime::ClassBuilder<Window>("ui.Window", runtime::requireClass("ui.MinimalWindow"))
       .staticVar("current", &current)
       .var("_surface", &Window::_surface)
       .var("_content", &Window::_content)

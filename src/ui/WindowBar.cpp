@@ -157,7 +157,7 @@ void WindowBar::__register() {
       return Dynamic();
     };
   };
-  runtime::ClassBuilder<WindowBar>("ui.WindowBar", runtime::Type::resolveClass("openfl.display.Sprite"))
+  runtime::ClassBuilder<WindowBar>("ui.WindowBar", runtime::requireClass("openfl.display.Sprite"))
       .var("_background", &WindowBar::_background)
       .var("_titleText", &WindowBar::_titleText)
       .var("_minimizeButton", &WindowBar::_minimizeButton)

@@ -38,7 +38,7 @@ static void registerEnum(const char* name, std::type_index type, std::initialize
 }
 
 void __registerPackage() {
-  auto control = Type::resolveClass("feathers.core.FeathersControl");
+  auto control = runtime::requireClass("feathers.core.FeathersControl");
   registerEnum("feathers.controls.ButtonState", typeid(ButtonState), {"UP", "HOVER", "DOWN", "DISABLED"});
   registerEnum("feathers.controls.ToggleButtonState", typeid(ToggleButtonState), {"UP", "HOVER", "DOWN", "DISABLED"});
 
@@ -70,7 +70,7 @@ void __registerPackage() {
                 [](Button& c, const Dynamic& v) { c.set_text(Std::text(v)); })
       .constructor([](const Array& a) { return Dynamic(Button::__new(Std::text(arg(a, 0)))); });
 
-  ClassBuilder<ToggleButton>("feathers.controls.ToggleButton", Type::resolveClass("feathers.controls.Button"))
+  ClassBuilder<ToggleButton>("feathers.controls.ToggleButton", runtime::requireClass("feathers.controls.Button"))
       .property("selected", [](ToggleButton& c) { return Dynamic(c.get_selected()); },
                 [](ToggleButton& c, const Dynamic& v) { c.set_selected(v.asBool()); })
       .constructor([](const Array& a) {

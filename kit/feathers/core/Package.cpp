@@ -8,7 +8,7 @@ namespace feathers::core {
 void __registerPackage() {
   using runtime::Dynamic;
   runtime::ClassBuilder<FeathersControl>("feathers.core.FeathersControl",
-                                         runtime::Type::resolveClass("openfl.display.Sprite"))
+                                         runtime::requireClass("openfl.display.Sprite"))
       .property("enabled", [](FeathersControl& c) { return Dynamic(c.get_enabled()); },
                 [](FeathersControl& c, const Dynamic& v) { c.set_enabled(v.asBool()); })
       .method("validateNow", 0, [](FeathersControl& c, const runtime::Array&) {

@@ -11,7 +11,7 @@ void __registerPackage() {
   using runtime::Array;
   using runtime::Dynamic;
   runtime::ClassBuilder<ArrayCollection>("feathers.data.ArrayCollection",
-                                         runtime::Type::resolveClass("openfl.events.EventDispatcher"))
+                                         runtime::requireClass("openfl.events.EventDispatcher"))
       .property("array", [](ArrayCollection& c) { return Dynamic(c.get_array()); },
                 [](ArrayCollection& c, const Dynamic& v) { c.set_array(v.asArray()); })
       .property("length", [](ArrayCollection& c) { return Dynamic(c.get_length()); })

@@ -8,7 +8,7 @@ namespace feathers::events {
 void __registerPackage() {
   using runtime::Dynamic;
   runtime::ClassBuilder<TriggerEvent>("feathers.events.TriggerEvent",
-                                      runtime::Type::resolveClass("openfl.events.Event"))
+                                      runtime::requireClass("openfl.events.Event"))
       .staticVar("TRIGGER", [] { return Dynamic(TriggerEvent::TRIGGER); }, nullptr)
       .constructor([](const runtime::Array& a) {
         auto type = runtime::Std::text(runtime::arg(a, 0)).value_or(TriggerEvent::TRIGGER);

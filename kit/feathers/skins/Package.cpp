@@ -7,7 +7,7 @@ namespace feathers::skins {
 
 void __registerPackage() {
   runtime::ClassBuilder<RectangleSkin>("feathers.skins.RectangleSkin",
-                                       runtime::Type::resolveClass("feathers.core.FeathersControl"))
+                                       runtime::requireClass("feathers.core.FeathersControl"))
       .constructor([](const runtime::Array&) { return runtime::Dynamic(RectangleSkin::__new()); });
 }
 

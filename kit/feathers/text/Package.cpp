@@ -9,7 +9,7 @@ void __registerPackage() {
   using runtime::arg;
   using runtime::Dynamic;
   runtime::ClassBuilder<TextFormat>("feathers.text.TextFormat",
-                                    runtime::Type::resolveClass("openfl.events.EventDispatcher"))
+                                    runtime::requireClass("openfl.events.EventDispatcher"))
       .property("font", [](TextFormat& f) { return Dynamic(f.get_font()); },
                 [](TextFormat& f, const Dynamic& v) { f.set_font(runtime::Std::text(v)); })
       .property("size", [](TextFormat& f) { return f.get_size() ? Dynamic(*f.get_size()) : Dynamic(); },

@@ -8,7 +8,7 @@ namespace feathers::controls::dataRenderers {
 void __registerPackage() {
   using runtime::Dynamic;
   runtime::ClassBuilder<LayoutGroupItemRenderer>("feathers.controls.dataRenderers.LayoutGroupItemRenderer",
-                                                 runtime::Type::resolveClass("feathers.controls.LayoutGroup"))
+                                                 runtime::requireClass("feathers.controls.LayoutGroup"))
       .property("data", [](LayoutGroupItemRenderer& c) { return c.get_data(); },
                 [](LayoutGroupItemRenderer& c, const Dynamic& v) { c.set_data(v); })
       .property("selected", [](LayoutGroupItemRenderer& c) { return Dynamic(c.get_selected()); },

@@ -48,6 +48,20 @@ TEST(TopPanel, TabsAndDivider) {
   EXPECT_EQ(news->__textField()->__format().color, 0xFFFFFFu);
   EXPECT_EQ(game->__textField()->__format().color, 0xB7B7B7u);
 
+  // As drawn on a black stage: the brightest pixel of each tab's text.
+  stage->set_color(0x000000);
+  auto brightest = [&](const std::shared_ptr<ToggleButton>& tab) {
+    testing_support::Picture picture(*stage);
+    auto origin = tab->localToGlobal(openfl::geom::Point(0, 0));
+    std::uint32_t best = 0;
+    for (int y = 0; y < static_cast<int>(tab->get_height()); ++y)
+      for (int x = 0; x < static_cast<int>(tab->get_width()); ++x)
+        best = std::max(best, picture.rgb(static_cast<int>(origin.x) + x, static_cast<int>(origin.y) + y) & 0xFF);
+    return best;
+  };
+  EXPECT_EQ(brightest(news), 0xFFu);
+  EXPECT_EQ(brightest(game), 0xB7u);
+
   // The divider keeps its width until _resize.
   testing_support::rootWindow(1200, 600);
   openfl::Lib::current->addChild(panel);
