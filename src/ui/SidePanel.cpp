@@ -60,16 +60,17 @@ static openfl::display::DisplayObjectPtr createProductRenderer() {
 static void updateProductRenderer(const openfl::display::DisplayObjectPtr& renderer,
                                   const feathers::data::ListViewItemStatePtr& state) {
   auto container = std::dynamic_pointer_cast<openfl::display::DisplayObjectContainer>(renderer);
-  auto text = container ? std::dynamic_pointer_cast<feathers::controls::Label>(container->getChildByName("text"))
-                        : nullptr;
-  auto icon = container ? std::dynamic_pointer_cast<openfl::display::Bitmap>(container->getChildByName("icon"))
-                        : nullptr;
+  auto text =
+      container ? std::dynamic_pointer_cast<feathers::controls::Label>(container->getChildByName("text")) : nullptr;
+  auto icon =
+      container ? std::dynamic_pointer_cast<openfl::display::Bitmap>(container->getChildByName("icon")) : nullptr;
   if (!text || !icon) throw runtime::Thrown(INVALID_CAST);
   text->set_text(state->text);
   // A product whose icon the asset store does not hold shows no icon; the
   // other rows are not affected.
   try {
-    icon->set_bitmapData(openfl::utils::Assets::getBitmapData(runtime::Std::string(runtime::Reflect::field(state->data, "icon"))));
+    icon->set_bitmapData(
+        openfl::utils::Assets::getBitmapData(runtime::Std::string(runtime::Reflect::field(state->data, "icon"))));
   } catch (const runtime::Thrown&) {
     icon->set_bitmapData(nullptr);
   }

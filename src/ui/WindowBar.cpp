@@ -60,17 +60,17 @@ void WindowBar::__construct() {
   auto hoverSkin = RectangleSkin::__new(FillStyle::SolidColor(0x303030));
   auto downSkin = RectangleSkin::__new(FillStyle::SolidColor(0x2E2E2E));
 
-  struct Spec {
+  struct IconButton {
     std::shared_ptr<Button>* field;
     const std::string* icon;
     void (WindowBar::*onTrigger)(const openfl::events::EventPtr&);
   };
-  const Spec buttons[] = {
+  const IconButton buttons[] = {
       {&_minimizeButton, &MINIMIZE_ICON, &WindowBar::_onMinimizeButtonTriggered},
       {&_maximizeButton, &MAXIMIZE_ICON, &WindowBar::_onMaximizeButtonTriggered},
       {&_exitButton, &EXIT_ICON, &WindowBar::_onExitButtonTriggered},
   };
-  for (const auto& spec : buttons) {
+  for (const auto& b : buttons) {
     auto button = Button::__new();
     button->set_backgroundSkin(nullptr);
     button->setSkinForState(ButtonState::HOVER, hoverSkin);
@@ -78,9 +78,9 @@ void WindowBar::__construct() {
     button->set_width(48);
     button->set_height(38);
     button->useHandCursor = true;
-    button->set_icon(openfl::display::Bitmap::__new(openfl::utils::Assets::getBitmapData(*spec.icon), std::nullopt, true));
-    button->addEventListener(TriggerEvent::TRIGGER, Listener::bind(this, spec.onTrigger));
-    *spec.field = button;
+    button->set_icon(openfl::display::Bitmap::__new(openfl::utils::Assets::getBitmapData(*b.icon), std::nullopt, true));
+    button->addEventListener(TriggerEvent::TRIGGER, Listener::bind(this, b.onTrigger));
+    *b.field = button;
     _buttonGroup->addChild(button);
   }
 
@@ -167,10 +167,12 @@ void WindowBar::__register() {
       .var("_mouseStartY", &WindowBar::_mouseStartY)
       .var("_buttonGroup", &WindowBar::_buttonGroup)
       // Read back from what they show.
-      .property("backgroundEnabled", [](WindowBar& b) { return Dynamic(b._background->get_alpha() == 1); },
-                [](WindowBar& b, const Dynamic& v) { b.set_backgroundEnabled(v.asBool()); })
-      .property("title", [](WindowBar& b) { return Dynamic(b._titleText->get_text()); },
-                [](WindowBar& b, const Dynamic& v) { b.set_title(runtime::Std::text(v)); })
+      .property(
+          "backgroundEnabled", [](WindowBar& b) { return Dynamic(b._background->get_alpha() == 1); },
+          [](WindowBar& b, const Dynamic& v) { b.set_backgroundEnabled(v.asBool()); })
+      .property(
+          "title", [](WindowBar& b) { return Dynamic(b._titleText->get_text()); },
+          [](WindowBar& b, const Dynamic& v) { b.set_title(runtime::Std::text(v)); })
       .method("_onExitButtonTriggered", 1, noResult(&WindowBar::_onExitButtonTriggered))
       .method("_onMinimizeButtonTriggered", 1, noResult(&WindowBar::_onMinimizeButtonTriggered))
       .method("_resize", 0,
@@ -179,7 +181,9 @@ void WindowBar::__register() {
                 return Dynamic();
               })
       .method("set_backgroundEnabled", 1,
-              [](WindowBar& b, const runtime::Array& a) { return Dynamic(b.set_backgroundEnabled(runtime::arg(a, 0).asBool())); })
+              [](WindowBar& b, const runtime::Array& a) {
+                return Dynamic(b.set_backgroundEnabled(runtime::arg(a, 0).asBool()));
+              })
       .method("set_title", 1,
               [](WindowBar& b, const runtime::Array& a) {
                 return Dynamic(b.set_title(runtime::Std::text(runtime::arg(a, 0))));

@@ -43,21 +43,27 @@ void __registerPackage() {
   registerEnum("feathers.controls.ToggleButtonState", typeid(ToggleButtonState), {"UP", "HOVER", "DOWN", "DISABLED"});
 
   ClassBuilder<Label>("feathers.controls.Label", control)
-      .property("text", [](Label& c) { return Dynamic(c.get_text()); },
-                [](Label& c, const Dynamic& v) { c.set_text(Std::text(v)); })
-      .property("textFormat", [](Label& c) { return Dynamic(c.get_textFormat()); },
-                [](Label& c, const Dynamic& v) { c.set_textFormat(v.as<feathers::text::TextFormat>()); })
-      .property("wordWrap", [](Label& c) { return Dynamic(c.get_wordWrap()); },
-                [](Label& c, const Dynamic& v) { c.set_wordWrap(v.asBool()); })
+      .property(
+          "text", [](Label& c) { return Dynamic(c.get_text()); },
+          [](Label& c, const Dynamic& v) { c.set_text(Std::text(v)); })
+      .property(
+          "textFormat", [](Label& c) { return Dynamic(c.get_textFormat()); },
+          [](Label& c, const Dynamic& v) { c.set_textFormat(v.as<feathers::text::TextFormat>()); })
+      .property(
+          "wordWrap", [](Label& c) { return Dynamic(c.get_wordWrap()); },
+          [](Label& c, const Dynamic& v) { c.set_wordWrap(v.asBool()); })
       .constructor([](const Array& a) { return Dynamic(Label::__new(Std::text(arg(a, 0)))); });
 
   ClassBuilder<HProgressBar>("feathers.controls.HProgressBar", control)
-      .property("value", [](HProgressBar& c) { return Dynamic(c.get_value()); },
-                [](HProgressBar& c, const Dynamic& v) { c.set_value(v.asFloat()); })
-      .property("minimum", [](HProgressBar& c) { return Dynamic(c.get_minimum()); },
-                [](HProgressBar& c, const Dynamic& v) { c.set_minimum(v.asFloat()); })
-      .property("maximum", [](HProgressBar& c) { return Dynamic(c.get_maximum()); },
-                [](HProgressBar& c, const Dynamic& v) { c.set_maximum(v.asFloat()); })
+      .property(
+          "value", [](HProgressBar& c) { return Dynamic(c.get_value()); },
+          [](HProgressBar& c, const Dynamic& v) { c.set_value(v.asFloat()); })
+      .property(
+          "minimum", [](HProgressBar& c) { return Dynamic(c.get_minimum()); },
+          [](HProgressBar& c, const Dynamic& v) { c.set_minimum(v.asFloat()); })
+      .property(
+          "maximum", [](HProgressBar& c) { return Dynamic(c.get_maximum()); },
+          [](HProgressBar& c, const Dynamic& v) { c.set_maximum(v.asFloat()); })
       .constructor([](const Array& a) {
         double value = arg(a, 0).isNumber() ? arg(a, 0).asFloat() : 0;
         double minimum = arg(a, 1).isNumber() ? arg(a, 1).asFloat() : 0;
@@ -66,31 +72,36 @@ void __registerPackage() {
       });
 
   ClassBuilder<Button>("feathers.controls.Button", control)
-      .property("text", [](Button& c) { return Dynamic(c.get_text()); },
-                [](Button& c, const Dynamic& v) { c.set_text(Std::text(v)); })
+      .property(
+          "text", [](Button& c) { return Dynamic(c.get_text()); },
+          [](Button& c, const Dynamic& v) { c.set_text(Std::text(v)); })
       .constructor([](const Array& a) { return Dynamic(Button::__new(Std::text(arg(a, 0)))); });
 
   ClassBuilder<ToggleButton>("feathers.controls.ToggleButton", runtime::requireClass("feathers.controls.Button"))
-      .property("selected", [](ToggleButton& c) { return Dynamic(c.get_selected()); },
-                [](ToggleButton& c, const Dynamic& v) { c.set_selected(v.asBool()); })
-      .constructor([](const Array& a) {
-        return Dynamic(ToggleButton::__new(Std::text(arg(a, 0)), arg(a, 1).asBool()));
-      });
+      .property(
+          "selected", [](ToggleButton& c) { return Dynamic(c.get_selected()); },
+          [](ToggleButton& c, const Dynamic& v) { c.set_selected(v.asBool()); })
+      .constructor(
+          [](const Array& a) { return Dynamic(ToggleButton::__new(Std::text(arg(a, 0)), arg(a, 1).asBool())); });
 
   ClassBuilder<LayoutGroup>("feathers.controls.LayoutGroup", control).constructor([](const Array&) {
     return Dynamic(LayoutGroup::__new());
   });
 
   ClassBuilder<TabBar>("feathers.controls.TabBar", control)
-      .property("selectedIndex", [](TabBar& c) { return Dynamic(c.get_selectedIndex()); },
-                [](TabBar& c, const Dynamic& v) { c.set_selectedIndex(v.asInt()); })
-      .constructor([](const Array& a) { return Dynamic(TabBar::__new(arg(a, 0).as<feathers::data::ArrayCollection>())); });
+      .property(
+          "selectedIndex", [](TabBar& c) { return Dynamic(c.get_selectedIndex()); },
+          [](TabBar& c, const Dynamic& v) { c.set_selectedIndex(v.asInt()); })
+      .constructor(
+          [](const Array& a) { return Dynamic(TabBar::__new(arg(a, 0).as<feathers::data::ArrayCollection>())); });
 
   ClassBuilder<ListView>("feathers.controls.ListView", control)
-      .property("selectedIndex", [](ListView& c) { return Dynamic(c.get_selectedIndex()); },
-                [](ListView& c, const Dynamic& v) { c.set_selectedIndex(v.asInt()); })
-      .property("selectedItem", [](ListView& c) { return c.get_selectedItem(); },
-                [](ListView& c, const Dynamic& v) { c.set_selectedItem(v); })
+      .property(
+          "selectedIndex", [](ListView& c) { return Dynamic(c.get_selectedIndex()); },
+          [](ListView& c, const Dynamic& v) { c.set_selectedIndex(v.asInt()); })
+      .property(
+          "selectedItem", [](ListView& c) { return c.get_selectedItem(); },
+          [](ListView& c, const Dynamic& v) { c.set_selectedItem(v); })
       .constructor(
           [](const Array& a) { return Dynamic(ListView::__new(arg(a, 0).as<feathers::data::ArrayCollection>())); });
 }

@@ -20,7 +20,8 @@ void TabBar::__construct(const feathers::data::ArrayCollectionPtr& dataProvider,
 }
 
 TabBar::~TabBar() {
-  if (dataProvider_) dataProvider_->removeEventListener(Event::CHANGE, Listener::bind(this, &TabBar::dataProvider_onChange));
+  if (dataProvider_)
+    dataProvider_->removeEventListener(Event::CHANGE, Listener::bind(this, &TabBar::dataProvider_onChange));
 }
 
 void TabBar::set_dataProvider(const feathers::data::ArrayCollectionPtr& v) {

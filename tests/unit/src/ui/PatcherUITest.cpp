@@ -30,8 +30,8 @@ TEST(PatcherUI, ThreeChildrenInOrderWithTheirPlaces) {
     openfl::display::DisplayObjectPtr child;
     double x, y, width;
   };
-  for (auto p : {Place{view->_progressBar, 12, 24, 376}, Place{view->_labelA, 12, 2, 376},
-                 Place{view->_labelB, 12, 42, 376}}) {
+  for (auto p :
+       {Place{view->_progressBar, 12, 24, 376}, Place{view->_labelA, 12, 2, 376}, Place{view->_labelB, 12, 42, 376}}) {
     EXPECT_EQ(p.child->get_x(), p.x);
     EXPECT_EQ(p.child->get_y(), p.y);
     EXPECT_EQ(p.child->get_width(), p.width);
@@ -76,7 +76,8 @@ TEST(PatcherUI, TheBarShowsTheProgress) {
     EXPECT_EQ(view->_progressBar->get_value(), c.percent);
     testing_support::Picture picture(*stage);
     picture.save(c.file);
-    for (int x : c.fill) EXPECT_EQ(picture.rgb(x, 32), DefaultSteelTheme::PROGRESS_FILL_COLOR) << c.percent << " at " << x;
+    for (int x : c.fill)
+      EXPECT_EQ(picture.rgb(x, 32), DefaultSteelTheme::PROGRESS_FILL_COLOR) << c.percent << " at " << x;
     for (int x : c.track)
       EXPECT_EQ(picture.rgb(x, 32), DefaultSteelTheme::PROGRESS_TRACK_COLOR) << c.percent << " at " << x;
     // Outside the bar: the stage colour.
