@@ -41,8 +41,7 @@ void ListView::set_dataProvider(const feathers::data::ArrayCollectionPtr& v) {
 void ListView::set_itemRendererRecycler(const feathers::utils::DisplayObjectRecyclerPtr& v) {
   if (recycler_ == v) return;
   while (!rows_.empty()) {
-    dropRow(rows_.back());
-    rows_.pop_back();
+    dropLastRow();
   }
   recycler_ = v;
   invalidate();
@@ -87,13 +86,15 @@ void ListView::row_onTrigger(const openfl::events::EventPtr& e) {
 
 void ListView::row_onResize(const openfl::events::EventPtr&) { invalidate(); }
 
-void ListView::dropRow(const openfl::display::DisplayObjectPtr& row) {
+void ListView::dropLastRow() {
+  auto row = rows_.back();
+  auto state = states_.back();
+  rows_.pop_back();
+  states_.pop_back();
   row->removeEventListener(feathers::events::TriggerEvent::TRIGGER, Listener::bind(this, &ListView::row_onTrigger));
   row->removeEventListener(Event::RESIZE, Listener::bind(this, &ListView::row_onResize));
-  if (recycler_ && recycler_->reset) {
-    auto state = std::make_shared<feathers::data::ListViewItemState>();
-    recycler_->reset(row, state);
-  }
+  // The row hears which item it gives up.
+  if (recycler_ && recycler_->reset && state) recycler_->reset(row, state);
   if (row->get_parent().get() == this) removeChild(row);
   if (recycler_ && recycler_->destroy) recycler_->destroy(row);
 }
@@ -111,8 +112,7 @@ static void defaultUpdate(const openfl::display::DisplayObjectPtr& row,
 void ListView::update() {
   std::size_t length = dataProvider_ ? static_cast<std::size_t>(dataProvider_->get_length()) : 0;
   while (rows_.size() > length) {
-    dropRow(rows_.back());
-    rows_.pop_back();
+    dropLastRow();
   }
   while (rows_.size() < length) {
     openfl::display::DisplayObjectPtr row = recycler_ && recycler_->create
@@ -120,6 +120,7 @@ void ListView::update() {
                                                 : feathers::themes::steel::DefaultSteelTheme::listRow();
     row->addEventListener(feathers::events::TriggerEvent::TRIGGER, Listener::bind(this, &ListView::row_onTrigger));
     rows_.push_back(row);
+    states_.push_back(nullptr);
     addChild(row);
   }
   double rowWidth = explicitWidth_.value_or(0);
@@ -134,6 +135,7 @@ void ListView::update() {
     state->selected = state->index == selectedIndex_;
     state->text = itemToText ? itemToText(state->data) : runtime::Std::string(state->data);
     state->enabled = enabled_;
+    states_[i] = state;
     if (auto renderer = std::dynamic_pointer_cast<LayoutGroupItemRenderer>(row)) {
       renderer->set_data(state->data);
       renderer->set_index(state->index);

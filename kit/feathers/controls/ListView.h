@@ -48,13 +48,15 @@ protected:
   void update() override;
 
 private:
-  void dropRow(const openfl::display::DisplayObjectPtr& row);
+  void dropLastRow();
 
   feathers::data::ArrayCollectionPtr dataProvider_;
   feathers::utils::DisplayObjectRecyclerPtr recycler_;
   int selectedIndex_ = -1;
   openfl::display::DisplayObjectPtr backgroundSkin_, shownSkin_;
   std::vector<openfl::display::DisplayObjectPtr> rows_;
+  // What each row was last given, for the recycler's reset.
+  std::vector<feathers::data::ListViewItemStatePtr> states_;
 };
 using ListViewPtr = std::shared_ptr<ListView>;
 

@@ -113,6 +113,18 @@ TEST(ListView, RowsFromTheRecyclerAndAClickSelects) {
 
   list->set_selectedIndex(5);  // outside the list: nothing selected
   EXPECT_EQ(list->get_selectedIndex(), -1);
+
+  // A row given up is reset with the item it showed, then dropped.
+  std::vector<int> resets, destroyed;
+  recycler->reset = [&](const openfl::display::DisplayObjectPtr&, const feathers::data::ListViewItemStatePtr& s) {
+    resets.push_back(s->index);
+  };
+  recycler->destroy = [&](const openfl::display::DisplayObjectPtr& row) { destroyed.push_back(row == rowB ? 1 : 0); };
+  items->removeAt(0);
+  EXPECT_EQ(list->__rowCount(), 1);
+  EXPECT_EQ(resets, std::vector<int>{1});
+  EXPECT_EQ(destroyed, std::vector<int>{1});
+  EXPECT_FALSE(rowB->get_parent());
   stage->removeChild(list);
 }
 
