@@ -294,8 +294,9 @@ void Updater::_updateFileWith(const FileList& paths) {
   loader->load(std::make_shared<URLRequest>(url));
 }
 
-void Updater::__takeSpeedSample(double bytesLoaded) {
-  int now = openfl::Lib::getTimer();
+void Updater::__takeSpeedSample(double bytesLoaded) { __takeSpeedSampleAt(bytesLoaded, openfl::Lib::getTimer()); }
+
+void Updater::__takeSpeedSampleAt(double bytesLoaded, int now) {
   int elapsed = now - prevMS;
   // Two events in one millisecond give no rate: they add no sample, and the
   // next sample covers their bytes.

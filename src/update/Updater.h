@@ -68,8 +68,10 @@ public:
   // The status text for a key of the progress report ("download",
   // "install", "update"; null stands for "update").
   static std::string __statusText(const std::optional<std::string>& key);
-  // One speed sample from a progress event's loaded byte count.
+  // One speed sample from a progress event's loaded byte count, at the kit
+  // timer's value `now`.
   static void __takeSpeedSample(double bytesLoaded);
+  static void __takeSpeedSampleAt(double bytesLoaded, int now);
   // Whether a manifest path, written under "data", stays inside that folder.
   static bool __staysInsideData(const std::string& path);
   // The URL of a single game file.
