@@ -83,7 +83,7 @@ class ViewUnderXvfb(LauncherTest):
             deadline = time.monotonic() + 60
             while proc.poll() is None and time.monotonic() < deadline:
                 g = window_geometry(x.display, TITLE)
-                if g and g[2] != 800:  # resized by the view
+                if g:
                     geometry = g
                     shot = self.tmp / f"shot-{len(shots)}.png"
                     if subprocess.run(["import", "-display", x.display, "-window", "root", str(shot)],
