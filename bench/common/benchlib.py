@@ -5,7 +5,6 @@ import hashlib
 import json
 import os
 import random
-import resource
 import shutil
 import subprocess
 import sys
@@ -77,17 +76,6 @@ class Server:
     def close(self):
         self.proc.terminate()
         self.proc.wait()
-
-
-def timed(cmd, env=None, cwd=None, shell=False):
-    """Wall seconds and peak resident memory (MiB) of one command and its children."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    t0 = time.monotonic()
-    subprocess.run(cmd, env=env, cwd=cwd, shell=shell, check=True, stdout=subprocess.DEVNULL)
-    wall = time.monotonic() - t0
-    # ru_maxrss of children is the largest of any child so far; run each
-    # measured command in its own process (see measure()).
-    return wall, max(before, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss) / 1024
 
 
 def measure(cmd, env=None, cwd=None):
