@@ -67,6 +67,19 @@ runtime::AnonObjectPtr ApplicationMain::__windowAttributes() {
   return attributes;
 }
 
+void ApplicationMain::__applyConfig(const runtime::AnonObjectPtr& attributes, const runtime::Dynamic& config) {
+  if (config.isNull()) return;
+  for (auto& name : runtime::Reflect::fields(config)) {
+    Dynamic value = runtime::Reflect::field(config, name);
+    // Looked up per field: a "context" field replaces the whole record.
+    auto context = attributes->get("context").asObject();
+    if (attributes->has(name))
+      attributes->set(name, value);
+    else if (context && context->has(name))
+      context->set(name, value);
+  }
+}
+
 void ApplicationMain::main() {
   lime::system::System::__registerEntryPoint(
       "SNS-Desktop", Dynamic(runtime::makeFunction(1, [](const runtime::Array& a) {
@@ -83,16 +96,7 @@ void ApplicationMain::create(const runtime::Dynamic& config) {
 
   auto attributes = __windowAttributes();
   if (!app->window) {
-    if (!config.isNull()) {
-      auto context = attributes->get("context").asObject();
-      for (auto& name : runtime::Reflect::fields(config)) {
-        Dynamic value = runtime::Reflect::field(config, name);
-        if (attributes->has(name))
-          attributes->set(name, value);
-        else if (context && context->has(name))
-          context->set(name, value);
-      }
-    }
+    __applyConfig(attributes, config);
     lime::system::System::__parseArguments(Dynamic(attributes));
   }
   app->createWindow(Dynamic(attributes));

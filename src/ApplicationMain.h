@@ -21,6 +21,9 @@ public:
   // The window attribute record and its rendering context as built before
   // any override.
   static runtime::AnonObjectPtr __windowAttributes();
+  // Copies each field of `config` into the attribute record when it has a
+  // field of that name, else into its context when that has one.
+  static void __applyConfig(const runtime::AnonObjectPtr& attributes, const runtime::Dynamic& config);
 
   static void __register();
 };
