@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ui/UpdaterUI.h"
 #include "update/Updater.h"
 
