@@ -24,6 +24,7 @@ class InstalledGame(LauncherTest):
         super().setUp()
         self.game = Game(self.tmp / "game", self.files)
         self.game.archive(self.root / "game.zip")
+        self.publish_files(self.game)
         self.publish(self.manifest_for(self.game))
         self.run_launcher(*ARGS)
         self.assertEqual(self.code, 0, self.stderr)
