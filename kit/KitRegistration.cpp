@@ -2,10 +2,18 @@
 
 namespace kit {
 
-// Base packages first: a class names its base class when it registers.
+// Base packages first: a class names its base class when it registers
+// (openfl.display.Window derives from lime.ui.Window, openfl.text.Font from
+// lime.text.Font).
 void registerKitClasses() {
   openfl::events::__registerPackage();
   openfl::utils::__registerPackage();
+  lime::app::__registerPackage();
+  lime::system::__registerPackage();
+  lime::ui::__registerPackage();
+  lime::utils::__registerPackage();
+  lime::graphics::__registerPackage();
+  lime::text::__registerPackage();
   openfl::__registerPackage();
   openfl::display::__registerPackage();
   openfl::text::__registerPackage();
@@ -13,12 +21,6 @@ void registerKitClasses() {
   openfl::system::__registerPackage();
   openfl::net::__registerPackage();
   openfl::filesystem::__registerPackage();
-  lime::app::__registerPackage();
-  lime::system::__registerPackage();
-  lime::ui::__registerPackage();
-  lime::utils::__registerPackage();
-  lime::graphics::__registerPackage();
-  lime::text::__registerPackage();
   feathers::core::__registerPackage();
   feathers::controls::__registerPackage();
   feathers::controls::dataRenderers::__registerPackage();

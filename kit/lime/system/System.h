@@ -15,10 +15,13 @@ public:
   static void __setArguments(std::vector<std::string> args);
 
   static void __registerEntryPoint(const std::string& name, const runtime::Dynamic& fn);
+  // The function registered under the name; null when there is none.
+  static runtime::Dynamic __entryPoint(const std::string& name);
   // Applies every "--window-NAME=VALUE" argument to the attribute record or
   // its context, and copies other NAME=VALUE arguments into `parameters`.
   static void __parseArguments(const runtime::Dynamic& attributes);
-  // Dispatches the application's exit and ends the process with the code.
+  // Dispatches the current application's onExit(code) and, unless a
+  // listener cancels it, ends the process with the code.
   static void exit(int code);
 };
 

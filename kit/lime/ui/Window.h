@@ -36,11 +36,30 @@ public:
              const std::optional<std::string>& title = std::nullopt);
   void close();
 
+  // Opens the native window from an attribute record (borderless,
+  // resizable, hidden, fullscreen, maximized, minimized, alwaysOnTop,
+  // allowHighDPI, title, width, height, x, y, frameRate). Width and height 0
+  // take a default size, null x and y centre the window. Where no display
+  // can be opened, the window is only emulated.
+  void __open(const runtime::Dynamic& attributes);
+
   // The native layer's handle (an SDL window), null when headless.
   void* __handle() const { return handle_; }
 
+  // What the native layer learnt from the window system (the user
+  // minimised or restored the window).
+  void __noteMinimized(bool v) { minimized_ = v; }
+
+  // The number of this window among those opened by the process (0 first).
+  int __index() const { return index_; }
+
 protected:
+  // Called when an emulated window changes size (native windows report it
+  // through the native layer's events instead).
+  virtual void __resized() {}
+
   void* handle_ = nullptr;
+  int index_ = -1;
   // What the window holds when there is no native window (headless runs).
   int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
   bool minimized_ = false, maximized_ = false, fullscreen_ = false;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "lime/app/Event.h"
 #include "openfl/display/Window.h"
 #include "runtime/Dynamic.h"
 
@@ -27,6 +28,9 @@ public:
   std::string getMeta(const std::string& key) const;
 
   std::shared_ptr<lime::utils::Preloader> preloader;
+  // Dispatched by lime.system.System.exit with the exit code before the
+  // process ends; a listener may cancel it.
+  lime::app::Event<void(int)> onExit;
   // The first window created; null until then.
   WindowPtr window;
   std::vector<WindowPtr> windows;

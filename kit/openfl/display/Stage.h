@@ -27,13 +27,30 @@ public:
   // "uncaughtError" is registered here.
   bool __uncaughtErrorReportingEnabled() const { return hasEventListener("uncaughtError"); }
   // Dispatches "uncaughtError" with the value; unless a listener cancels it,
-  // prints the value and its trace and throws it again.
-  [[noreturn]] void __handleError(const runtime::Dynamic& error);
+  // prints the value and throws it again. Returns when it was cancelled.
+  void __handleError(const runtime::Dynamic& error);
+
+  // Pointer input from the native window, in stage coordinates: hit tests
+  // the display list and sends the mouse events.
+  void __onMouseMove(double x, double y);
+  void __onMouseDown(double x, double y);
+  void __onMouseUp(double x, double y);
+  // The pointer left the window: what it was over hears mouseOut and rollOut.
+  void __onMouseLeave();
+  // The topmost visible, mouse-enabled object under a stage point; the
+  // stage itself when there is none.
+  std::shared_ptr<InteractiveObject> __hitTestInteractive(double x, double y);
+  // Whether the object under the pointer asks for the hand cursor.
+  bool __wantsHandCursor() const;
 
   void __setWindow(const std::shared_ptr<Window>& w) { window_ = w; }
   bool __renderDirty = true;
 
 private:
+  void dispatchMouse(const std::shared_ptr<InteractiveObject>& target, const std::string& type, bool bubbles,
+                     const runtime::ObjectPtr& related = nullptr);
+  std::weak_ptr<InteractiveObject> overTarget_, downTarget_;
+  bool buttonDown_ = false;
   std::uint32_t color_ = 0xFFFFFF;
   std::weak_ptr<Window> window_;
 };

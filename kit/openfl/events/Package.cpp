@@ -3,8 +3,11 @@
 #include "openfl/events/ErrorEvent.h"
 #include "openfl/events/Event.h"
 #include "openfl/events/EventDispatcher.h"
+#include "openfl/events/FullScreenEvent.h"
+#include "openfl/events/MouseEvent.h"
 #include "openfl/events/OutputProgressEvent.h"
 #include "openfl/events/ProgressEvent.h"
+#include "openfl/events/UncaughtErrorEvent.h"
 #include "runtime/Reflect.h"
 
 namespace openfl::events {
@@ -77,6 +80,38 @@ void __registerPackage() {
     b.constructor([](const Array& a) {
       return Dynamic(std::make_shared<OutputProgressEvent>(text(a, 0), arg(a, 1).asBool(), arg(a, 2).asBool(),
                                                            arg(a, 3).asFloat(), arg(a, 4).asFloat()));
+    });
+  }
+  {
+    ClassBuilder<MouseEvent> b("openfl.events.MouseEvent", runtime::requireClass("openfl.events.Event"));
+    b.var("localX", &MouseEvent::localX).var("localY", &MouseEvent::localY);
+    b.var("stageX", &MouseEvent::stageX).var("stageY", &MouseEvent::stageY);
+    b.var("buttonDown", &MouseEvent::buttonDown).var("delta", &MouseEvent::delta);
+    b.var("ctrlKey", &MouseEvent::ctrlKey).var("altKey", &MouseEvent::altKey).var("shiftKey", &MouseEvent::shiftKey);
+    b.constructor([](const Array& a) {
+      bool bubbles = arg(a, 1).isNull() ? true : arg(a, 1).asBool();
+      return Dynamic(std::make_shared<MouseEvent>(text(a, 0), bubbles, arg(a, 2).asBool(), arg(a, 3).asFloat(),
+                                                  arg(a, 4).asFloat(), arg(a, 5).asInstance(), arg(a, 6).asBool(),
+                                                  arg(a, 7).asBool(), arg(a, 8).asBool(), arg(a, 9).asBool(),
+                                                  arg(a, 10).asInt()));
+    });
+  }
+  {
+    ClassBuilder<UncaughtErrorEvent> b("openfl.events.UncaughtErrorEvent",
+                                       runtime::requireClass("openfl.events.ErrorEvent"));
+    b.var("error", &UncaughtErrorEvent::error);
+    b.constructor([](const Array& a) {
+      bool bubbles = arg(a, 1).isNull() ? true : arg(a, 1).asBool();
+      bool cancelable = arg(a, 2).isNull() ? true : arg(a, 2).asBool();
+      return Dynamic(std::make_shared<UncaughtErrorEvent>(text(a, 0), bubbles, cancelable, arg(a, 3)));
+    });
+  }
+  {
+    ClassBuilder<FullScreenEvent> b("openfl.events.FullScreenEvent", runtime::requireClass("openfl.events.Event"));
+    b.var("fullScreen", &FullScreenEvent::fullScreen).var("interactive", &FullScreenEvent::interactive);
+    b.constructor([](const Array& a) {
+      return Dynamic(std::make_shared<FullScreenEvent>(text(a, 0), arg(a, 1).asBool(), arg(a, 2).asBool(),
+                                                       arg(a, 3).asBool(), arg(a, 4).asBool()));
     });
   }
 }

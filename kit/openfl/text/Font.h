@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "lime/text/Font.h"
 #include "runtime/Bytes.h"
 
 namespace openfl::text {
 
 // A font the text fields can name. Fonts made from bytes take their family
 // name from the font data; "_sans" names the system's sans-serif font.
-class Font : public runtime::Object {
+class Font : public lime::text::Font {
 public:
   Font() = default;
   std::optional<std::string> fontName;
@@ -19,16 +20,13 @@ public:
 
   // The kit font from TrueType bytes; with a null name the family stored in
   // the data becomes fontName.
-  void __fromBytes(const runtime::BytesPtr& bytes);
-  const runtime::BytesPtr& __bytes() const { return bytes_; }
+  void __fromBytes(const runtime::BytesPtr& bytes) override;
+  const runtime::BytesPtr& __bytes() const { return data_; }
 
   static void registerFont(const std::shared_ptr<Font>& font);
   static std::vector<std::shared_ptr<Font>> enumerateFonts();
   // The registered font of that name, null when there is none.
   static std::shared_ptr<Font> __find(const std::string& name);
-
-private:
-  runtime::BytesPtr bytes_;
 };
 
 }  // namespace openfl::text

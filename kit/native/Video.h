@@ -1,0 +1,19 @@
+#pragma once
+// SDL's video subsystem, started once on the main thread. Where no display
+// can be opened (no DISPLAY and no driver), the kit runs headless: windows
+// are emulated and message boxes go to standard error.
+
+namespace kit::native {
+
+class Video {
+public:
+  // Starts SDL video the first time; false where it cannot start.
+  static bool init();
+  // A display a person can see: SDL started with a driver other than "dummy".
+  static bool hasDisplay();
+  // The desktop's size in pixels (SDL's dummy driver reports 1024x768); the
+  // same where SDL cannot start.
+  static void desktopSize(int& width, int& height);
+};
+
+}  // namespace kit::native

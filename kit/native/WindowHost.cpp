@@ -1,0 +1,269 @@
+#include "native/WindowHost.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "native/Renderer.h"
+#include "native/Video.h"
+#include "openfl/display/Stage.h"
+#include "openfl/display/Window.h"
+#include "openfl/events/Event.h"
+
+namespace kit::native {
+
+namespace {
+constexpr int kDefaultWidth = 800, kDefaultHeight = 600;
+
+openfl::display::StagePtr stageOf(lime::ui::Window* w) {
+  auto* ow = dynamic_cast<openfl::display::Window*>(w);
+  return ow ? ow->get_stage() : nullptr;
+}
+
+bool flag(const runtime::Dynamic& attrs, const char* name) { return attrs.field(name).asBool(); }
+}  // namespace
+
+WindowHost& WindowHost::get() {
+  static WindowHost* host = new WindowHost();  // lives as long as the process
+  return *host;
+}
+
+WindowHost::WindowHost() { Loop::main().setBackend(this); }
+
+// Read each time, so a test can turn screenshots on after start-up.
+std::string WindowHost::screenshotDir() {
+  const char* dir = std::getenv("SNS_SCREENSHOT_DIR");
+  return dir ? dir : "";
+}
+
+SDL_Window* WindowHost::open(lime::ui::Window* window, const runtime::Dynamic& attrs, int& index) {
+  Entry e;
+  e.window = window;
+  e.index = index = nextIndex_++;
+  if (Video::init()) {
+    if (!wakeEvent_) wakeEvent_ = SDL_RegisterEvents(1);
+    int w = attrs.field("width").asInt(), h = attrs.field("height").asInt();
+    if (w <= 0) w = kDefaultWidth;
+    if (h <= 0) h = kDefaultHeight;
+    auto xv = attrs.field("x"), yv = attrs.field("y");
+    int x = xv.isNumber() ? xv.asInt() : SDL_WINDOWPOS_CENTERED;
+    int y = yv.isNumber() ? yv.asInt() : SDL_WINDOWPOS_CENTERED;
+    Uint32 flags = 0;
+    if (flag(attrs, "borderless")) flags |= SDL_WINDOW_BORDERLESS;
+    if (flag(attrs, "resizable")) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= flag(attrs, "hidden") ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (flag(attrs, "fullscreen")) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (flag(attrs, "maximized")) flags |= SDL_WINDOW_MAXIMIZED;
+    if (flag(attrs, "minimized")) flags |= SDL_WINDOW_MINIMIZED;
+    if (flag(attrs, "alwaysOnTop")) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (flag(attrs, "allowHighDPI")) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    auto title = attrs.field("title");
+    std::string t = title.isString() ? title.asString() : std::string();
+    e.sdl = SDL_CreateWindow(t.c_str(), x, y, w, h, flags);
+    if (e.sdl) e.id = SDL_GetWindowID(e.sdl);
+  }
+  entries_.push_back(e);
+  return e.sdl;
+}
+
+void WindowHost::close(lime::ui::Window* window) {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.window == window; });
+  if (it == entries_.end()) return;
+  if (it->sdl) SDL_DestroyWindow(it->sdl);
+  if (it->frame) cairo_surface_destroy(it->frame);
+  entries_.erase(it);
+}
+
+WindowHost::Entry* WindowHost::find(Uint32 sdlId) {
+  for (auto& e : entries_)
+    if (e.sdl && e.id == sdlId) return &e;
+  return nullptr;
+}
+
+WindowHost::Entry* WindowHost::find(lime::ui::Window* w) {
+  for (auto& e : entries_)
+    if (e.window == w) return &e;
+  return nullptr;
+}
+
+// Without a native window there is nothing SDL could tell us, so we sleep on
+// our own condition instead; SDL's wait would poll.
+void WindowHost::waitAndDispatch(int timeoutMs) {
+  bool native = Video::hasDisplay() &&
+                std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.sdl != nullptr; });
+  if (native) {
+    SDL_Event ev;
+    int got = timeoutMs < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeoutMs);
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = false;
+    }
+    if (!got) return;
+    dispatch(ev);
+    while (SDL_PollEvent(&ev)) dispatch(ev);
+    return;
+  }
+  {
+    std::unique_lock lock(mutex_);
+    auto ready = [&] { return woken_; };
+    if (timeoutMs < 0)
+      cv_.wait(lock, ready);
+    else
+      cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    woken_ = false;
+  }
+  if (Video::init()) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) dispatch(ev);
+  }
+}
+
+void WindowHost::wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  cv_.notify_all();
+  if (wakeEvent_) {
+    SDL_Event ev{};
+    ev.type = wakeEvent_;
+    SDL_PushEvent(&ev);
+  }
+}
+
+void WindowHost::dispatch(const SDL_Event& ev) {
+  if (ev.type == SDL_QUIT) {
+    Loop::main().quit(0);
+    return;
+  }
+  Uint32 id = 0;
+  switch (ev.type) {
+    case SDL_WINDOWEVENT: id = ev.window.windowID; break;
+    case SDL_MOUSEMOTION: id = ev.motion.windowID; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: id = ev.button.windowID; break;
+    default: return;
+  }
+  Entry* e = find(id);
+  if (!e) return;
+  auto stage = stageOf(e->window);
+  if (!stage) return;
+  switch (ev.type) {
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (e->frame) {
+            cairo_surface_destroy(e->frame);
+            e->frame = nullptr;
+          }
+          stage->__renderDirty = true;
+          stage->dispatchEvent(std::make_shared<openfl::events::Event>(openfl::events::Event::RESIZE));
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          e->window->__noteMinimized(true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          e->window->__noteMinimized(false);
+          stage->__renderDirty = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          stage->__renderDirty = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          stage->__onMouseLeave();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          Loop::main().quit(0);
+          break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      stage->__onMouseMove(ev.motion.x, ev.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (ev.button.button == SDL_BUTTON_LEFT) stage->__onMouseDown(ev.button.x, ev.button.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.button == SDL_BUTTON_LEFT) stage->__onMouseUp(ev.button.x, ev.button.y);
+      break;
+  }
+  if (ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ||
+      (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_LEAVE)) {
+    bool hand = stage->__wantsHandCursor();
+    if (hand != handCursor_) {
+      if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+      if (!hand_) hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+      SDL_SetCursor(hand ? hand_ : arrow_);
+      handCursor_ = hand;
+    }
+  }
+}
+
+int WindowHost::msUntilFrame(const Entry& e) const {
+  int rate = e.window->get_frameRate();
+  if (rate <= 0) rate = 60;
+  auto due = e.lastFrame + std::chrono::microseconds(1000000 / rate);
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(left) + 1;
+}
+
+int WindowHost::nextDeadlineMs() {
+  int best = -1;
+  for (auto& e : entries_) {
+    auto stage = stageOf(e.window);
+    if (!stage || !stage->__renderDirty) continue;
+    if (!e.sdl && screenshotDir().empty()) continue;
+    int t = msUntilFrame(e);
+    if (best < 0 || t < best) best = t;
+  }
+  return best;
+}
+
+void WindowHost::afterTurn() {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    auto& e = entries_[i];
+    auto stage = stageOf(e.window);
+    if (!stage || !stage->__renderDirty || msUntilFrame(e) > 0) continue;
+    draw(e);
+  }
+}
+
+void WindowHost::redraw(lime::ui::Window* window) {
+  if (Entry* e = find(window)) draw(*e);
+}
+
+void WindowHost::draw(Entry& e) {
+  auto stage = stageOf(e.window);
+  if (!stage) return;
+  stage->__renderDirty = false;
+  e.lastFrame = Clock::now();
+  bool present = e.sdl && Video::hasDisplay();
+  std::string shots = screenshotDir();
+  if (!present && shots.empty()) return;
+  int w = std::max(1, e.window->get_width()), h = std::max(1, e.window->get_height());
+  if (e.frame && (cairo_image_surface_get_width(e.frame) != w || cairo_image_surface_get_height(e.frame) != h)) {
+    cairo_surface_destroy(e.frame);
+    e.frame = nullptr;
+  }
+  if (!e.frame) e.frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  renderStage(*stage, e.frame);
+  if (present) {
+    if (SDL_Surface* target = SDL_GetWindowSurface(e.sdl)) {
+      SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(e.frame), w, h, 32,
+                                                            cairo_image_surface_get_stride(e.frame),
+                                                            SDL_PIXELFORMAT_ARGB8888);
+      if (src) {
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(src, nullptr, target, nullptr);
+        SDL_FreeSurface(src);
+        SDL_UpdateWindowSurface(e.sdl);
+      }
+    }
+  }
+  if (!shots.empty()) writeSurfaceToPng(e.frame, shots + "/window-" + std::to_string(e.index) + ".png");
+}
+
+}  // namespace kit::native

@@ -1,0 +1,74 @@
+#pragma once
+// The native windows of the process and the loop backend that serves them:
+// waits for SDL events (or only for posted work when there is no window),
+// turns window and pointer events into stage events, and redraws a window
+// only when its stage changed, at most at its frame rate.
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "native/Loop.h"
+#include "runtime/Dynamic.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace lime::ui {
+class Window;
+}
+
+namespace kit::native {
+
+class WindowHost : public LoopBackend {
+public:
+  static WindowHost& get();
+
+  // Opens the native window for `window` (null where there is no display;
+  // the window is then emulated but still drawn for screenshots). Returns
+  // the window's number among all windows of the process.
+  SDL_Window* open(lime::ui::Window* window, const runtime::Dynamic& attributes, int& index);
+  void close(lime::ui::Window* window);
+
+  // Draws the window now if its stage needs it (tests and benchmarks).
+  void redraw(lime::ui::Window* window);
+
+  void waitAndDispatch(int timeoutMs) override;
+  void wake() override;
+  void afterTurn() override;
+  int nextDeadlineMs() override;
+
+private:
+  WindowHost();
+  using Clock = std::chrono::steady_clock;
+  struct Entry {
+    lime::ui::Window* window = nullptr;
+    SDL_Window* sdl = nullptr;
+    Uint32 id = 0;
+    int index = 0;
+    Clock::time_point lastFrame{};
+    cairo_surface_t* frame = nullptr;
+  };
+  Entry* find(Uint32 sdlId);
+  Entry* find(lime::ui::Window* w);
+  void dispatch(const SDL_Event& e);
+  void draw(Entry& e);
+  int msUntilFrame(const Entry& e) const;
+  static std::string screenshotDir();
+
+  std::vector<Entry> entries_;
+  int nextIndex_ = 0;
+  std::atomic<Uint32> wakeEvent_{0};
+  bool handCursor_ = false;
+  SDL_Cursor* arrow_ = nullptr;
+  SDL_Cursor* hand_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool woken_ = false;
+};
+
+}  // namespace kit::native

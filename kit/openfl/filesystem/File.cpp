@@ -1,0 +1,44 @@
+#include "openfl/filesystem/File.h"
+
+#include "native/FileSystem.h"
+#include "runtime/Thrown.h"
+
+namespace openfl::filesystem {
+
+using kit::native::FileSystem;
+
+File::File(std::string nativePath) : nativePath_(normalise(nativePath)) {}
+
+std::string File::normalise(const std::string& path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    if (c == '\\') c = '/';
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out += c;
+  }
+  return out;
+}
+
+std::shared_ptr<File> File::applicationStorageDirectory() {
+  return std::make_shared<File>(FileSystem::prefPath(COMPANY, APPLICATION));
+}
+
+std::shared_ptr<File> File::applicationDirectory() { return std::make_shared<File>(FileSystem::basePath()); }
+
+std::shared_ptr<File> File::resolvePath(const std::string& path) const {
+  std::string p = normalise(path);
+  if (!p.empty() && p.front() == '/') return std::make_shared<File>(p);
+  if (nativePath_.empty()) return std::make_shared<File>(p);
+  return std::make_shared<File>(nativePath_ + "/" + p);
+}
+
+bool File::get_exists() const { return FileSystem::exists(nativePath_); }
+
+bool File::get_isDirectory() const { return FileSystem::isDirectory(nativePath_); }
+
+void File::createDirectory() const {
+  if (!FileSystem::createDirectories(nativePath_)) throw runtime::Thrown(CREATE_DIRECTORY_FAILED + nativePath_);
+}
+
+}  // namespace openfl::filesystem

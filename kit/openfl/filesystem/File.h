@@ -1,0 +1,46 @@
+#pragma once
+// A reference to a file or folder by its native path.
+
+#include <memory>
+#include <string>
+
+#include "runtime/Dynamic.h"
+
+namespace openfl::filesystem {
+
+class File : public runtime::Object {
+public:
+  // "\" and "/" are taken alike; repeated separators collapse into one.
+  explicit File(std::string nativePath = "");
+
+  // The application's storage folder (Orlune/SNS-Desktop below the user's
+  // data folder, which XDG_DATA_HOME moves); ends with a separator.
+  static std::shared_ptr<File> applicationStorageDirectory();
+  // The folder of the executable; ends with a separator.
+  static std::shared_ptr<File> applicationDirectory();
+
+  // The path below this one. A path given with a trailing separator keeps it
+  // ("patch\" gives ".../patch/"); an absolute path stands for itself.
+  std::shared_ptr<File> resolvePath(const std::string& path) const;
+
+  std::string get_nativePath() const { return nativePath_; }
+  bool get_exists() const;
+  bool get_isDirectory() const;
+
+  // Makes the folder and its missing parents; an existing folder is no
+  // failure. Throws "Could not create directory:" + path otherwise.
+  void createDirectory() const;
+
+  // The form every path takes here: "/" separators, none repeated.
+  static std::string normalise(const std::string& path);
+
+  inline static const std::string COMPANY = "Orlune";
+  inline static const std::string APPLICATION = "SNS-Desktop";
+  inline static const std::string CREATE_DIRECTORY_FAILED = "Could not create directory:";
+
+private:
+  std::string nativePath_;
+};
+using FilePtr = std::shared_ptr<File>;
+
+}  // namespace openfl::filesystem

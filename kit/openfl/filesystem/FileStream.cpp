@@ -1,0 +1,145 @@
+#include "openfl/filesystem/FileStream.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "native/Loop.h"
+#include "openfl/events/ErrorEvent.h"
+#include "openfl/events/OutputProgressEvent.h"
+#include "openfl/filesystem/FileMode.h"
+#include "runtime/Thrown.h"
+
+namespace openfl::filesystem {
+
+using openfl::events::IOErrorEvent;
+using openfl::events::OutputProgressEvent;
+
+FileStream::~FileStream() {
+  if (in_) std::fclose(in_);
+  // An unclosed writer drops its temporary file when it goes.
+}
+
+void FileStream::open(const std::shared_ptr<File>& file, const std::string& fileMode) {
+  close();
+  std::string path = file ? file->get_nativePath() : std::string();
+  async_ = false;
+  if (path.empty()) throw runtime::Thrown(OPEN_FAILED + path);
+  if (fileMode == FileMode::READ) {
+    in_ = std::fopen(path.c_str(), "rb");
+    struct stat st;
+    if (!in_ || ::fstat(fileno(in_), &st) != 0 || S_ISDIR(st.st_mode)) {
+      if (in_) std::fclose(in_);
+      in_ = nullptr;
+      throw runtime::Thrown(OPEN_FAILED + path);
+    }
+    inSize_ = static_cast<std::size_t>(st.st_size);
+    inPos_ = 0;
+  } else if (fileMode == FileMode::WRITE) {
+    writer_ = kit::native::FileWriter::open(path);
+  } else {
+    throw runtime::Thrown("Unsupported file mode: " + fileMode);
+  }
+  mode_ = fileMode;
+}
+
+void FileStream::openAsync(const std::shared_ptr<File>& file, const std::string& fileMode) {
+  if (fileMode != FileMode::WRITE) throw runtime::Thrown("Unsupported asynchronous file mode: " + fileMode);
+  open(file, fileMode);
+  async_ = true;
+  std::weak_ptr<FileStream> weak = std::static_pointer_cast<FileStream>(shared_from_this());
+  // These run on the worker; the events go to the main thread.
+  writer_->setCallbacks(
+      [weak](double total, double pending) {
+        if (auto self = weak.lock())
+          kit::native::Loop::main().post([self, total, pending] {
+            self->dispatchEvent(std::make_shared<OutputProgressEvent>(OutputProgressEvent::OUTPUT_PROGRESS, false,
+                                                                      false, pending, total));
+          });
+      },
+      [weak](const std::string& message) {
+        if (auto self = weak.lock())
+          kit::native::Loop::main().post([self, message] { self->dispatchIOError(message); });
+      });
+}
+
+void FileStream::dispatchIOError(const std::string& text) {
+  dispatchEvent(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false, text));
+}
+
+void FileStream::readBytes(openfl::utils::ByteArray& bytes, std::size_t offset, std::size_t length) {
+  if (!in_) throw runtime::Thrown(NOT_OPEN);
+  std::size_t available = get_bytesAvailable();
+  if (length == 0) length = available;
+  if (length > available) throw runtime::Thrown("End of file was encountered.");
+  if (bytes.b.size() < offset + length) bytes.b.resize(offset + length);
+  if (length && std::fread(bytes.b.data() + offset, 1, length, in_) != length)
+    throw runtime::Thrown("End of file was encountered.");
+  inPos_ += length;
+}
+
+void FileStream::writeBytes(const runtime::Bytes& bytes, std::size_t offset, std::size_t length) {
+  if (offset > bytes.b.size()) offset = bytes.b.size();
+  if (length == 0 || length > bytes.b.size() - offset) length = bytes.b.size() - offset;
+  write(bytes.b.data() + offset, length);
+}
+
+void FileStream::writeUTFBytes(const std::string& text) {
+  write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+void FileStream::write(const std::uint8_t* data, std::size_t n) {
+  if (!async_) {
+    if (!writer_) throw runtime::Thrown(NOT_OPEN);
+    writer_->write(data, n);
+    return;
+  }
+  __writeOwned(std::vector<std::uint8_t>(data, data + n));
+}
+
+void FileStream::__writeOwned(std::vector<std::uint8_t> bytes) {
+  if (!writer_) throw runtime::Thrown(NOT_OPEN);
+  if (!async_) {
+    writer_->write(bytes.data(), bytes.size());
+    return;
+  }
+  writer_->writeAsync(std::move(bytes), shared_from_this());
+}
+
+void FileStream::__writeShared(const std::shared_ptr<const runtime::Bytes>& bytes) {
+  if (!bytes) return __writeOwned({});
+  if (!writer_) throw runtime::Thrown(NOT_OPEN);
+  if (!async_) {
+    writer_->write(bytes->b.data(), bytes->b.size());
+    return;
+  }
+  writer_->writeAsync(bytes->b.data(), bytes->b.size(), bytes, shared_from_this());
+}
+
+std::size_t FileStream::get_bytesAvailable() const { return in_ && inPos_ < inSize_ ? inSize_ - inPos_ : 0; }
+
+void FileStream::close() {
+  if (in_) {
+    std::fclose(in_);
+    in_ = nullptr;
+    inSize_ = inPos_ = 0;
+  }
+  auto writer = std::move(writer_);
+  writer_.reset();
+  mode_.clear();
+  if (!writer) return;
+  if (!async_) {
+    writer->commit();
+    return;
+  }
+  // A failed write has already been reported; only a failure of the final
+  // rename is news here.
+  bool reported = writer->failed();
+  try {
+    writer->commit();
+  } catch (const runtime::Thrown& e) {
+    if (!reported) dispatchIOError(e.what());
+  }
+}
+
+}  // namespace openfl::filesystem

@@ -1,0 +1,67 @@
+#pragma once
+// Reads a file whole or writes one. A written file is replaced only at
+// close(): until then the bytes sit in a temporary file beside it, so a
+// stream that fails or is dropped unclosed leaves the old file (or none).
+//
+// "write" with open(): blocking writes, failures thrown as runtime::Thrown.
+// "write" with openAsync(): writes run on the kit's file worker and are
+// reported as "outputProgress" events on the main thread (bytesTotal: bytes
+// handed to the stream so far, bytesPending: those not yet in the file); a
+// failed write is reported as "ioError". The stream must live in a
+// shared_ptr for openAsync; it stays alive while its writes are pending.
+// "read" with open(): blocking reads from the file's start.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "native/FileWriter.h"
+#include "openfl/events/EventDispatcher.h"
+#include "openfl/filesystem/File.h"
+#include "openfl/utils/ByteArray.h"
+
+namespace openfl::filesystem {
+
+class FileStream : public openfl::events::EventDispatcher {
+public:
+  FileStream() = default;
+  ~FileStream() override;
+
+  void open(const std::shared_ptr<File>& file, const std::string& fileMode);
+  void openAsync(const std::shared_ptr<File>& file, const std::string& fileMode);
+
+  // Reads `length` bytes (0: all that are left) into `bytes` at `offset`.
+  void readBytes(openfl::utils::ByteArray& bytes, std::size_t offset = 0, std::size_t length = 0);
+  // Writes `length` bytes (0: all from `offset` on) of `bytes`.
+  void writeBytes(const runtime::Bytes& bytes, std::size_t offset = 0, std::size_t length = 0);
+  void writeUTFBytes(const std::string& text);
+  // Hands bytes over without a copy; for callers that drop them afterwards.
+  void __writeOwned(std::vector<std::uint8_t> bytes);
+  // Writes all of `bytes` without a copy; the caller leaves them unchanged
+  // until the write is reported done.
+  void __writeShared(const std::shared_ptr<const runtime::Bytes>& bytes);
+  std::size_t get_bytesAvailable() const;
+  // Read mode: releases the file. Write mode: waits for pending writes and
+  // puts the file in place. A blocking stream throws when that fails, an
+  // asynchronous one dispatches "ioError" (once per failure).
+  void close();
+
+  inline static const std::string OPEN_FAILED = "Could not open file:";
+  inline static const std::string NOT_OPEN = "The stream is not open";
+
+private:
+  void write(const std::uint8_t* data, std::size_t n);
+  void dispatchIOError(const std::string& text);
+
+  std::string mode_;
+  bool async_ = false;
+  std::shared_ptr<kit::native::FileWriter> writer_;
+  std::FILE* in_ = nullptr;
+  std::size_t inSize_ = 0;
+  std::size_t inPos_ = 0;
+};
+using FileStreamPtr = std::shared_ptr<FileStream>;
+
+}  // namespace openfl::filesystem

@@ -1,0 +1,105 @@
+#include "openfl/net/URLLoader.h"
+
+#include <atomic>
+
+#include "native/HttpClient.h"
+#include "native/Loop.h"
+#include "openfl/events/ErrorEvent.h"
+#include "openfl/events/Event.h"
+#include "openfl/events/ProgressEvent.h"
+#include "openfl/utils/ByteArray.h"
+
+namespace openfl::net {
+
+using kit::native::Loop;
+using openfl::events::Event;
+using openfl::events::IOErrorEvent;
+using openfl::events::ProgressEvent;
+
+namespace {
+
+// Counts shared by the worker and the main thread. At most one progress
+// event waits in the loop at a time; it reads the counts when it runs, so
+// it always shows the latest.
+struct Counts {
+  std::atomic<double> loaded{0};
+  std::atomic<double> total{0};
+  std::atomic<bool> progressQueued{false};
+};
+
+}  // namespace
+
+URLLoader::URLLoader(const std::shared_ptr<URLRequest>& request) {
+  if (!request) return;
+  Loop::main().post([self = this, alive = alive_, request] {
+    if (!*alive) return;
+    if (auto me = std::static_pointer_cast<URLLoader>(self->weak_from_this().lock())) me->load(request);
+  });
+}
+
+URLLoader::~URLLoader() {
+  *alive_ = false;
+  if (transfer_) kit::native::HttpClient::shared().cancel(transfer_);
+}
+
+void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
+  close();
+  unsigned generation = ++generation_;
+  auto self = std::static_pointer_cast<URLLoader>(shared_from_this());
+  std::string url = request && request->url ? *request->url : std::string();
+  bytesLoaded = bytesTotal = 0;
+
+  auto body = std::make_shared<openfl::utils::ByteArray>();
+  auto counts = std::make_shared<Counts>();
+  auto transfer = std::make_shared<kit::native::HttpTransfer>();
+  transfer->url = url;
+  transfer->body = &body->b;
+
+  auto postProgress = [self, counts, generation] {
+    // Clear the flag before reading the counts: a worker that finds it
+    // still set knows this event will show what it stored.
+    if (counts->progressQueued.exchange(true)) return;
+    Loop::main().post([self, counts, generation] {
+      counts->progressQueued = false;
+      if (self->generation_ != generation) return;
+      self->bytesLoaded = counts->loaded;
+      self->bytesTotal = counts->total;
+      self->dispatchEvent(
+          std::make_shared<ProgressEvent>(ProgressEvent::PROGRESS, false, false, self->bytesLoaded, self->bytesTotal));
+    });
+  };
+  transfer->onProgress = [counts, postProgress](double loaded, double total) {
+    counts->loaded = loaded;
+    counts->total = total;
+    postProgress();
+  };
+  transfer->onDone = [self, body, counts, postProgress, generation, url](bool ok, const std::string& error) {
+    if (ok) postProgress();
+    Loop::main().post([self, body, generation, ok, error, url] {
+      if (self->generation_ != generation) return;
+      self->transfer_.reset();
+      if (!ok) {
+        self->dispatchEvent(
+            std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false, STREAM_ERROR + url + " (" + error + ")"));
+        return;
+      }
+      if (self->dataFormat == URLLoaderDataFormat::BINARY) {
+        body->position = 0;
+        self->data = runtime::Dynamic(body);
+      } else {
+        self->data = runtime::Dynamic(std::string(body->b.begin(), body->b.end()));
+      }
+      self->dispatchEvent(std::make_shared<Event>(Event::COMPLETE));
+    });
+  };
+  transfer_ = transfer;
+  kit::native::HttpClient::shared().start(transfer);
+}
+
+void URLLoader::close() {
+  ++generation_;
+  if (transfer_) kit::native::HttpClient::shared().cancel(transfer_);
+  transfer_.reset();
+}
+
+}  // namespace openfl::net

@@ -1,0 +1,49 @@
+#pragma once
+// Downloads one URL on the kit's HTTP worker and reports on the main thread:
+// "progress" (ProgressEvent; bytesTotal 0 when the server sends no length;
+// the last one before "complete" has the full count), then "complete" with
+// `data` set, or "ioError" (IOErrorEvent naming the URL and the cause).
+// Only http and https, also across redirects; a status of 400 or more is a
+// failure. While a transfer runs the loader keeps itself alive.
+
+#include <memory>
+#include <string>
+
+#include "openfl/events/EventDispatcher.h"
+#include "openfl/net/URLLoaderDataFormat.h"
+#include "openfl/net/URLRequest.h"
+#include "runtime/Dynamic.h"
+
+namespace kit::native {
+struct HttpTransfer;
+}
+
+namespace openfl::net {
+
+class URLLoader : public openfl::events::EventDispatcher {
+public:
+  // With a request the transfer starts on the loop's next turn (the loader
+  // has to be held by a shared_ptr by then to keep itself alive).
+  explicit URLLoader(const std::shared_ptr<URLRequest>& request = nullptr);
+  ~URLLoader() override;
+
+  std::string dataFormat = URLLoaderDataFormat::TEXT;
+  // After "complete": a String (text) or an openfl::utils::ByteArray (binary).
+  runtime::Dynamic data;
+  double bytesLoaded = 0, bytesTotal = 0;
+
+  void load(const std::shared_ptr<URLRequest>& request);
+  // Stops the current transfer; it sends no further event.
+  void close();
+
+  inline static const std::string STREAM_ERROR = "Error #2032: Stream Error. URL: ";
+
+private:
+  std::shared_ptr<kit::native::HttpTransfer> transfer_;
+  unsigned generation_ = 0;
+  // Cleared by the destructor: a deferred first load then does nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+using URLLoaderPtr = std::shared_ptr<URLLoader>;
+
+}  // namespace openfl::net

@@ -1,0 +1,33 @@
+#pragma once
+// Starting a verified program as a child that outlives the launcher.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ProcessStartError : std::runtime_error {
+  ProcessStartError() : std::runtime_error("Could not start process") {}
+};
+
+// The game: program with its argument list (a null or empty value is an
+// empty argument), no shell. The child inherits the current folder and the
+// environment and is not waited for. Throws ProcessStartError.
+void startProgram(const std::string& program, const std::vector<std::optional<std::string>>& args);
+
+// The patcher: on Windows through the command interpreter; on POSIX through
+// /bin/sh with the path as a positional argument. Throws ProcessStartError.
+void startThroughInterpreter(const std::string& path);
+
+// Command lines for CreateProcessW, pure so that every OS builds and tests them.
+// The rules are those the Microsoft C runtime's argument parser reverses.
+std::string escapeWindowsArgument(const std::string& arg);
+std::string windowsCommandLine(const std::string& program,
+                               const std::vector<std::optional<std::string>>& args);
+// `comspec` null: "cmd.exe".
+std::string windowsInterpreterCommandLine(const std::optional<std::string>& comspec,
+                                          const std::string& path);
+
+}  // namespace platform

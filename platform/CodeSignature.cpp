@@ -1,0 +1,414 @@
+#include "platform/CodeSignature.h"
+
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+template <auto fn>
+struct Free {
+  template <class T>
+  void operator()(T* p) const { fn(p); }
+};
+using BioPtr = std::unique_ptr<BIO, Free<BIO_free>>;
+using Pkcs7Ptr = std::unique_ptr<PKCS7, Free<PKCS7_free>>;
+using CmsPtr = std::unique_ptr<CMS_ContentInfo, Free<CMS_ContentInfo_free>>;
+using X509SigPtr = std::unique_ptr<X509_SIG, Free<X509_SIG_free>>;
+using ObjectPtr = std::unique_ptr<ASN1_OBJECT, Free<ASN1_OBJECT_free>>;
+using StorePtr = std::unique_ptr<X509_STORE, Free<X509_STORE_free>>;
+using StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Free<X509_STORE_CTX_free>>;
+using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Free<EVP_MD_CTX_free>>;
+void freeCertStack(STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); }
+void freeStackOnly(STACK_OF(X509) * s) { sk_X509_free(s); }
+using CertStackPtr = std::unique_ptr<STACK_OF(X509), Free<freeCertStack>>;
+using BorrowedCertStackPtr = std::unique_ptr<STACK_OF(X509), Free<freeStackOnly>>;
+
+// OpenSSL leaves its reasons on a thread-local queue; a verdict is the only
+// output, so nothing may linger for the next caller to trip over.
+struct ErrorQueueGuard {
+  ~ErrorQueueGuard() { ERR_clear_error(); }
+};
+
+SignatureVerdict refuse(std::string reason) { return {false, std::move(reason)}; }
+
+std::filesystem::path pathFromUtf8(const std::string& s) {
+  return std::filesystem::path(std::u8string(s.begin(), s.end()));
+}
+
+std::optional<Bytes> readRegularFile(const std::string& path, std::string& reason) {
+  std::error_code ec;
+  const auto p = pathFromUtf8(path);
+  const auto status = std::filesystem::status(p, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    reason = "no such file";
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    reason = "not a regular file";
+    return std::nullopt;
+  }
+  std::ifstream in(p, std::ios::binary);
+  if (!in) {
+    reason = "cannot open the file";
+    return std::nullopt;
+  }
+  // Read at the size the folder reports, in one piece, so that a large game
+  // is neither copied nor held twice; a file that grows meanwhile is read on.
+  Bytes bytes;
+  const auto expected = std::filesystem::file_size(p, ec);
+  if (!ec) {
+    bytes.resize(static_cast<size_t>(expected));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+  }
+  char more[4096];
+  while (in) {
+    in.read(more, sizeof more);
+    if (in.gcount() <= 0) break;
+    bytes.insert(bytes.end(), more, more + in.gcount());
+  }
+  if (in.bad()) {
+    reason = "cannot read the file";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Little-endian fields of an untrusted header; every read is checked
+// against the buffer, with offsets in 64 bits so no sum can wrap.
+bool readLe(const Bytes& b, uint64_t offset, int width, uint32_t& value) {
+  if (offset > b.size() || b.size() - offset < static_cast<uint64_t>(width)) return false;
+  value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | b[offset + i];
+  return true;
+}
+
+// ---- Signer checks shared by both layouts ----
+
+std::optional<std::string> checkChain(X509* signer, STACK_OF(X509) * untrusted,
+                                      const std::string& caFile) {
+  StorePtr store(X509_STORE_new());
+  if (!store) return "out of memory";
+  const int loaded = caFile.empty() ? X509_STORE_set_default_paths(store.get())
+                                    : X509_STORE_load_file(store.get(), caFile.c_str());
+  if (loaded != 1) return "cannot load the trusted roots";
+  StoreCtxPtr ctx(X509_STORE_CTX_new());
+  if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), signer, untrusted) != 1)
+    return "cannot set up the chain check";
+  if (X509_verify_cert(ctx.get()) != 1)
+    return std::string("signer chain: ") +
+           X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+  return std::nullopt;
+}
+
+bool allowsCodeSigning(X509* cert) {
+  // A certificate without the extension would allow every use; a code
+  // signer has to say so explicitly.
+  return (X509_get_extension_flags(cert) & EXFLAG_XKUSAGE) &&
+         (X509_get_extended_key_usage(cert) & XKU_CODE_SIGN);
+}
+
+bool namesPublisher(X509* cert, const std::string& publisher) {
+  const X509_NAME* subject = X509_get_subject_name(cert);
+  for (int i = 0; i < X509_NAME_entry_count(subject); ++i) {
+    X509_NAME_ENTRY* entry = X509_NAME_get_entry(subject, i);
+    const int nid = OBJ_obj2nid(X509_NAME_ENTRY_get_object(entry));
+    if (nid != NID_organizationName && nid != NID_commonName) continue;
+    unsigned char* utf8 = nullptr;
+    const int n = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry));
+    const bool same = n >= 0 && std::string(reinterpret_cast<char*>(utf8), n) == publisher;
+    OPENSSL_free(utf8);
+    if (same) return true;
+  }
+  return false;
+}
+
+SignatureVerdict checkSigner(STACK_OF(X509) * signers, STACK_OF(X509) * certs,
+                             const std::string& publisher, const std::string& caFile) {
+  if (!signers || sk_X509_num(signers) != 1) return refuse("not exactly one signer");
+  X509* signer = sk_X509_value(signers, 0);
+  if (auto failure = checkChain(signer, certs, caFile)) return refuse(*failure);
+  if (!allowsCodeSigning(signer)) return refuse("signer certificate does not allow code signing");
+  if (!namesPublisher(signer, publisher)) return refuse("signed by another publisher");
+  return {true, "signature verified"};
+}
+
+// ---- Authenticode (PE) ----
+
+constexpr uint32_t kCertTableEntry = 4;  // IMAGE_DIRECTORY_ENTRY_SECURITY
+constexpr uint16_t kWinCertRevision2 = 0x0200;
+constexpr uint16_t kWinCertTypePkcsSignedData = 0x0002;
+constexpr const char* kSpcIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";
+constexpr const char* kSpcPeImageDataOid = "1.3.6.1.4.1.311.2.1.15";
+
+struct PeLayout {
+  uint64_t checksumOffset = 0;
+  uint64_t certEntryOffset = 0;  // the directory entry: offset and size, 8 bytes
+  uint64_t certTableOffset = 0;
+  uint64_t certTableSize = 0;
+};
+
+bool isPe(const Bytes& b) { return b.size() >= 2 && b[0] == 'M' && b[1] == 'Z'; }
+
+std::optional<PeLayout> parsePe(const Bytes& b, std::string& reason) {
+  reason = "malformed PE headers";
+  uint32_t peOffset = 0, signature = 0, optionalSize = 0, magic = 0;
+  if (!readLe(b, 0x3C, 4, peOffset) || !readLe(b, peOffset, 4, signature) ||
+      signature != 0x00004550)  // "PE\0\0"
+    return std::nullopt;
+  const uint64_t coff = uint64_t(peOffset) + 4;
+  const uint64_t optional = coff + 20;
+  if (!readLe(b, coff + 16, 2, optionalSize) || !readLe(b, optional, 2, magic))
+    return std::nullopt;
+  uint64_t rvaCountField = 0, directories = 0;
+  if (magic == 0x10B) {  // PE32
+    rvaCountField = 92;
+    directories = 96;
+  } else if (magic == 0x20B) {  // PE32+
+    rvaCountField = 108;
+    directories = 112;
+  } else {
+    return std::nullopt;
+  }
+  uint32_t rvaCount = 0;
+  if (!readLe(b, optional + rvaCountField, 4, rvaCount)) return std::nullopt;
+  // The entry must exist and lie inside the optional header as declared.
+  if (rvaCount <= kCertTableEntry || optionalSize < directories + 8 * (kCertTableEntry + 1))
+    return std::nullopt;
+  PeLayout pe;
+  pe.checksumOffset = optional + 64;
+  pe.certEntryOffset = optional + directories + 8 * kCertTableEntry;
+  uint32_t tableOffset = 0, tableSize = 0;
+  if (!readLe(b, pe.certEntryOffset, 4, tableOffset) ||
+      !readLe(b, pe.certEntryOffset + 4, 4, tableSize))
+    return std::nullopt;
+  if (tableOffset == 0 && tableSize == 0) {
+    reason = "not signed";
+    return std::nullopt;
+  }
+  pe.certTableOffset = tableOffset;
+  pe.certTableSize = tableSize;
+  // Bytes after the table would be covered by no digest.
+  if (pe.certTableOffset < pe.certEntryOffset + 8 ||
+      pe.certTableOffset + pe.certTableSize != b.size()) {
+    reason = "certificate table is not at the end of the file";
+    return std::nullopt;
+  }
+  return pe;
+}
+
+// The PKCS#7 blob of the first (and only) WIN_CERTIFICATE entry.
+std::optional<std::pair<uint64_t, uint64_t>> signatureBlob(const Bytes& b, const PeLayout& pe,
+                                                           std::string& reason) {
+  reason = "malformed certificate table";
+  uint32_t length = 0, revision = 0, type = 0;
+  if (!readLe(b, pe.certTableOffset, 4, length) || !readLe(b, pe.certTableOffset + 4, 2, revision) ||
+      !readLe(b, pe.certTableOffset + 6, 2, type))
+    return std::nullopt;
+  if (length <= 8 || length > pe.certTableSize) return std::nullopt;
+  if (revision != kWinCertRevision2 || type != kWinCertTypePkcsSignedData) {
+    reason = "certificate table holds no Authenticode signature";
+    return std::nullopt;
+  }
+  return std::pair<uint64_t, uint64_t>{pe.certTableOffset + 8, length - 8};
+}
+
+std::optional<Bytes> peImageDigest(const Bytes& b, const PeLayout& pe, const EVP_MD* md) {
+  MdCtxPtr ctx(EVP_MD_CTX_new());
+  const unsigned char* p = b.data();
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
+      EVP_DigestUpdate(ctx.get(), p, pe.checksumOffset) != 1 ||
+      EVP_DigestUpdate(ctx.get(), p + pe.checksumOffset + 4,
+                       pe.certEntryOffset - (pe.checksumOffset + 4)) != 1 ||
+      EVP_DigestUpdate(ctx.get(), p + pe.certEntryOffset + 8,
+                       pe.certTableOffset - (pe.certEntryOffset + 8)) != 1)
+    return std::nullopt;
+  Bytes digest(EVP_MAX_MD_SIZE);
+  unsigned int n = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &n) != 1) return std::nullopt;
+  digest.resize(n);
+  return digest;
+}
+
+// Reads one DER header at [*p, end): returns its content length, or -1.
+long derHeader(const unsigned char** p, const unsigned char* end, int expectedTag) {
+  long length = 0;
+  int tag = 0, cls = 0;
+  const int r = ASN1_get_object(p, &length, &tag, &cls, end - *p);
+  if ((r & 0x80) || r != V_ASN1_CONSTRUCTED || tag != expectedTag || cls != V_ASN1_UNIVERSAL)
+    return -1;
+  return length;
+}
+
+struct IndirectData {
+  const unsigned char* content = nullptr;  // the SEQUENCE's value, which is what is signed
+  long contentLength = 0;
+  int digestNid = NID_undef;
+  Bytes digest;
+};
+
+// SpcIndirectDataContent ::= SEQUENCE { data SpcAttributeTypeAndOptionalValue,
+//                                       messageDigest DigestInfo }
+std::optional<IndirectData> indirectData(PKCS7* p7, std::string& reason) {
+  reason = "signature holds no Authenticode content";
+  PKCS7* contents = p7->d.sign->contents;
+  ObjectPtr indirectOid(OBJ_txt2obj(kSpcIndirectDataOid, 1));
+  if (!contents || !contents->type || !indirectOid || OBJ_cmp(contents->type, indirectOid.get()) != 0)
+    return std::nullopt;
+  ASN1_TYPE* other = contents->d.other;
+  if (!other || other->type != V_ASN1_SEQUENCE || !other->value.sequence) return std::nullopt;
+  const unsigned char* p = other->value.sequence->data;
+  const unsigned char* end = p + other->value.sequence->length;
+  const long outer = derHeader(&p, end, V_ASN1_SEQUENCE);
+  if (outer < 0 || outer != end - p) return std::nullopt;
+  IndirectData result;
+  result.content = p;
+  result.contentLength = outer;
+
+  const unsigned char* attribute = p;
+  const long attributeLength = derHeader(&attribute, end, V_ASN1_SEQUENCE);
+  if (attributeLength < 0) return std::nullopt;
+  const unsigned char* attributeEnd = attribute + attributeLength;
+  const unsigned char* q = attribute;
+  ObjectPtr dataType(d2i_ASN1_OBJECT(nullptr, &q, attributeEnd - attribute));
+  ObjectPtr peImageOid(OBJ_txt2obj(kSpcPeImageDataOid, 1));
+  if (!dataType || !peImageOid || OBJ_cmp(dataType.get(), peImageOid.get()) != 0) return std::nullopt;
+
+  q = attributeEnd;
+  X509SigPtr digestInfo(d2i_X509_SIG(nullptr, &q, end - attributeEnd));
+  if (!digestInfo || q != end) return std::nullopt;
+  const X509_ALGOR* algorithm = nullptr;
+  const ASN1_OCTET_STRING* digest = nullptr;
+  X509_SIG_get0(digestInfo.get(), &algorithm, &digest);
+  const ASN1_OBJECT* algorithmOid = nullptr;
+  X509_ALGOR_get0(&algorithmOid, nullptr, nullptr, algorithm);
+  result.digestNid = OBJ_obj2nid(algorithmOid);
+  result.digest.assign(ASN1_STRING_get0_data(digest),
+                       ASN1_STRING_get0_data(digest) + ASN1_STRING_length(digest));
+  return result;
+}
+
+SignatureVerdict verifyAuthenticode(const Bytes& file, const std::string& publisher,
+                                    const std::string& caFile) {
+  std::string reason;
+  const auto pe = parsePe(file, reason);
+  if (!pe) return refuse(reason);
+  const auto blob = signatureBlob(file, *pe, reason);
+  if (!blob) return refuse(reason);
+
+  const unsigned char* p = file.data() + blob->first;
+  Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(blob->second)));
+  if (!p7 || !PKCS7_type_is_signed(p7.get()) || !p7->d.sign)
+    return refuse("malformed signature");
+  // Only zero padding to an 8-byte boundary may follow the signature.
+  const unsigned char* tableEnd = file.data() + file.size();
+  if (tableEnd - p >= 8) return refuse("data after the signature");
+  for (; p < tableEnd; ++p)
+    if (*p != 0) return refuse("data after the signature");
+
+  const auto indirect = indirectData(p7.get(), reason);
+  if (!indirect) return refuse(reason);
+  if (indirect->digestNid != NID_sha256 && indirect->digestNid != NID_sha1)
+    return refuse("unsupported image digest algorithm");
+  const auto digest = peImageDigest(file, *pe, EVP_get_digestbynid(indirect->digestNid));
+  if (!digest) return refuse("cannot compute the image digest");
+  if (digest->size() != indirect->digest.size() ||
+      CRYPTO_memcmp(digest->data(), indirect->digest.data(), digest->size()) != 0)
+    return refuse("image digest does not match the signature");
+
+  // The signed attributes' messageDigest covers the content's value, without
+  // its SEQUENCE header; the chain is checked below with code-signing rules.
+  BioPtr content(BIO_new_mem_buf(indirect->content, static_cast<int>(indirect->contentLength)));
+  if (!content || PKCS7_verify(p7.get(), nullptr, nullptr, content.get(), nullptr,
+                               PKCS7_NOVERIFY | PKCS7_BINARY) != 1)
+    return refuse("signature does not verify");
+  BorrowedCertStackPtr signers(PKCS7_get0_signers(p7.get(), nullptr, 0));
+  return checkSigner(signers.get(), p7->d.sign->cert, publisher, caFile);
+}
+
+// ---- Appended CMS signature in the module-signature layout ----
+
+#ifndef _WIN32
+constexpr char kModuleMagic[] = "~Module signature appended~\n";
+constexpr size_t kModuleMagicLength = sizeof(kModuleMagic) - 1;  // 28
+constexpr size_t kModuleRecordLength = 12;
+constexpr unsigned char kIdPkcs7 = 2;
+
+bool hasModuleSignature(const Bytes& b) {
+  return b.size() >= kModuleMagicLength &&
+         std::equal(kModuleMagic, kModuleMagic + kModuleMagicLength, b.end() - kModuleMagicLength);
+}
+
+SignatureVerdict verifyAppendedCms(const Bytes& file, const std::string& publisher,
+                                   const std::string& caFile) {
+  if (file.size() < kModuleRecordLength + kModuleMagicLength)
+    return refuse("truncated signature record");
+  const size_t recordOffset = file.size() - kModuleMagicLength - kModuleRecordLength;
+  const unsigned char* record = file.data() + recordOffset;
+  // algo, hash, id_type, signer_len, key_id_len, 3 pad bytes, be32 sig_len;
+  // for PKCS#7 everything but id_type and the length is zero.
+  if (record[2] != kIdPkcs7) return refuse("signature record is not PKCS#7");
+  for (int i : {0, 1, 3, 4, 5, 6, 7})
+    if (record[i] != 0) return refuse("malformed signature record");
+  const uint64_t signatureLength = (uint64_t(record[8]) << 24) | (uint64_t(record[9]) << 16) |
+                                   (uint64_t(record[10]) << 8) | uint64_t(record[11]);
+  if (signatureLength == 0 || signatureLength > recordOffset)
+    return refuse("signature length does not fit the file");
+  const size_t contentLength = recordOffset - signatureLength;
+
+  const unsigned char* p = file.data() + contentLength;
+  CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(signatureLength)));
+  if (!cms || p != record) return refuse("malformed signature");
+  if (OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed || CMS_is_detached(cms.get()) != 1 ||
+      OBJ_obj2nid(CMS_get0_eContentType(cms.get())) != NID_pkcs7_data)
+    return refuse("not a detached signature of data");
+
+  if (contentLength > static_cast<size_t>(INT32_MAX)) return refuse("content too large");
+  BioPtr content(BIO_new_mem_buf(file.data(), static_cast<int>(contentLength)));
+  if (!content) return refuse("out of memory");
+  if (CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
+                 CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1)
+    return refuse("signature does not verify");
+  BorrowedCertStackPtr signers(CMS_get0_signers(cms.get()));
+  CertStackPtr certs(CMS_get1_certs(cms.get()));
+  return checkSigner(signers.get(), certs.get(), publisher, caFile);
+}
+#endif
+
+}  // namespace
+
+SignatureVerdict verifyCodeSignature(const std::string& path, const std::string& publisher,
+                                     const std::string& caFile) {
+  ErrorQueueGuard clearErrors;
+  if (publisher.empty()) return refuse("no publisher configured");
+  std::string reason;
+  const auto file = readRegularFile(path, reason);
+  if (!file) return refuse(reason);
+  if (file->empty()) return refuse("empty file");
+  if (isPe(*file)) return verifyAuthenticode(*file, publisher, caFile);
+#ifndef _WIN32
+  if (hasModuleSignature(*file)) return verifyAppendedCms(*file, publisher, caFile);
+#endif
+  return refuse("not signed");
+}
+
+}  // namespace platform

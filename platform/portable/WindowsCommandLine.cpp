@@ -1,0 +1,50 @@
+#include "platform/ChildProcess.h"
+
+namespace platform {
+
+std::string escapeWindowsArgument(const std::string& arg) {
+  std::string out;
+  out.reserve(arg.size() + 2);
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      // The parser halves a backslash run before a quote and takes an odd
+      // one as an escaped quote.
+      out.append(2 * backslashes + 1, '\\');
+    } else {
+      out.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    out += c;
+  }
+  // The closing quote follows, so a trailing run is doubled too.
+  out.append(2 * backslashes, '\\');
+  return out;
+}
+
+std::string windowsCommandLine(const std::string& program,
+                               const std::vector<std::optional<std::string>>& args) {
+  // The program name is parsed up to the next quote, without escapes.
+  std::string line = "\"" + program + "\"";
+  for (const auto& arg : args) {
+    line += " \"";
+    if (arg) line += escapeWindowsArgument(*arg);
+    line += "\"";
+  }
+  return line;
+}
+
+std::string windowsInterpreterCommandLine(const std::optional<std::string>& comspec,
+                                          const std::string& path) {
+  // Without /S, cmd keeps the quotes of "/C "path"" only when the path holds
+  // none of & < > ( ) @ ^ |; a profile folder like "C:\Users\Ann (Work)"
+  // would then split the path at its spaces. With /S cmd always strips
+  // exactly the outer pair, so the path stays quoted whatever it holds.
+  return "\"" + comspec.value_or("cmd.exe") + "\" /S /C \"\"" + path + "\"\"";
+}
+
+}  // namespace platform

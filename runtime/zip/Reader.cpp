@@ -1,0 +1,148 @@
+#include "runtime/zip/Reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/Thrown.h"
+#include "runtime/zip/Inflate.h"
+
+namespace runtime::zip {
+
+namespace {
+constexpr std::uint32_t LOCAL_HEADER = 0x04034b50;
+constexpr std::uint32_t CENTRAL_HEADER = 0x02014b50;
+constexpr std::uint32_t END_OF_CENTRAL = 0x06054b50;
+constexpr std::uint32_t DESCRIPTOR = 0x08074b50;
+constexpr std::uint16_t FLAG_DESCRIPTOR = 1 << 3;
+constexpr std::uint16_t FLAG_UTF8 = 1 << 11;
+}  // namespace
+
+DateTime DateTime::fromDos(std::uint16_t time, std::uint16_t date) {
+  DateTime t;
+  t.hour = (time >> 11) & 31;
+  t.minute = (time >> 5) & 63;
+  t.second = (time & 31) * 2;
+  t.year = 1980 + ((date >> 9) & 127);
+  t.month = (date >> 5) & 15;
+  t.day = date & 31;
+  return t;
+}
+
+std::string DateTime::toString() const {
+  char s[32];
+  std::snprintf(s, sizeof s, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+  return s;
+}
+
+bool DateTime::parse(const std::string& text, DateTime& out) {
+  DateTime t;
+  char tail;
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second,
+                  &tail) != 6)
+    return false;
+  out = t;
+  return true;
+}
+
+void Reader::need(std::size_t n) const {
+  if (length_ - pos_ < n) throw Thrown(END_OF_INPUT);
+}
+
+std::uint16_t Reader::u16() {
+  need(2);
+  std::uint16_t v = static_cast<std::uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
+  pos_ += 2;
+  return v;
+}
+
+std::uint32_t Reader::u32() {
+  need(4);
+  std::uint32_t v = static_cast<std::uint32_t>(data_[pos_]) | static_cast<std::uint32_t>(data_[pos_ + 1]) << 8 |
+                    static_cast<std::uint32_t>(data_[pos_ + 2]) << 16 |
+                    static_cast<std::uint32_t>(data_[pos_ + 3]) << 24;
+  pos_ += 4;
+  return v;
+}
+
+BytesPtr Reader::copy(std::size_t n) {
+  need(n);
+  auto b = std::make_shared<Bytes>(std::vector<std::uint8_t>(data_ + pos_, data_ + pos_ + n));
+  pos_ += n;
+  return b;
+}
+
+std::vector<Entry> Reader::read() {
+  std::vector<Entry> entries;
+  for (;;) {
+    Entry e;
+    if (!readEntry(e)) break;
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+std::vector<ExtraField> Reader::readExtraFields(std::size_t length) {
+  std::vector<ExtraField> fields;
+  while (length > 0) {
+    if (length < 4) throw Thrown(INVALID_EXTRA_FIELDS);
+    ExtraField f;
+    f.tag = u16();
+    std::size_t size = u16();
+    // A record may not reach past the extra field: that would read the
+    // entry's data as part of it and shift everything after.
+    if (size > length - 4) throw Thrown(INVALID_EXTRA_FIELDS);
+    f.data = copy(size);
+    fields.push_back(std::move(f));
+    length -= 4 + size;
+  }
+  return fields;
+}
+
+bool Reader::readEntry(Entry& e) {
+  std::uint32_t signature = u32();
+  if (signature == CENTRAL_HEADER || signature == END_OF_CENTRAL) return false;
+  if (signature != LOCAL_HEADER) throw Thrown(INVALID_DATA);
+  u16();  // version needed: ignored
+  std::uint16_t flags = u16();
+  std::uint16_t method = u16();
+  if (method != 0 && method != 8) throw Thrown(UNSUPPORTED_COMPRESSION + std::to_string(method));
+  std::uint16_t time = u16();
+  std::uint16_t date = u16();
+  std::uint32_t crc = u32();
+  std::uint32_t compressedSize = u32();
+  std::uint32_t uncompressedSize = u32();
+  std::uint16_t nameLength = u16();
+  std::uint16_t extraLength = u16();
+  need(nameLength);
+  e.fileName.assign(reinterpret_cast<const char*>(data_ + pos_), nameLength);
+  pos_ += nameLength;
+  need(extraLength);
+  e.extraFields = readExtraFields(extraLength);
+  if (flags & FLAG_UTF8) e.extraFields.push_back(ExtraField{ExtraField::Kind::Utf8, 0, nullptr});
+  e.fileTime = DateTime::fromDos(time, date);
+  e.compressed = method != 0;
+
+  if (!(flags & FLAG_DESCRIPTOR)) {
+    e.fileSize = static_cast<std::int32_t>(uncompressedSize);
+    e.dataSize = static_cast<std::int32_t>(compressedSize);
+    e.crc32 = static_cast<std::int32_t>(crc);
+    e.data = copy(compressedSize);
+    return true;
+  }
+
+  // Sizes follow the data: the DEFLATE stream itself tells where it ends.
+  std::size_t consumed = 0;
+  auto inflated = Inflate::all(data_ + pos_, length_ - pos_, 0, &consumed);
+  pos_ += consumed;
+  std::uint32_t descriptorCrc = u32();
+  if (descriptorCrc == DESCRIPTOR) descriptorCrc = u32();
+  u32();  // compressed size
+  std::uint32_t size = u32();
+  e.data = std::make_shared<Bytes>(std::move(inflated));
+  e.crc32 = static_cast<std::int32_t>(descriptorCrc);
+  e.compressed = false;
+  e.dataSize = e.fileSize = static_cast<std::int32_t>(size);
+  return true;
+}
+
+}  // namespace runtime::zip

@@ -1,0 +1,70 @@
+// File references: path forms, the storage folder, folders made on demand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "TestFiles.h"
+#include "openfl/filesystem/File.h"
+#include "runtime/Thrown.h"
+
+using openfl::filesystem::File;
+using testing_support::TempDir;
+
+TEST(File, ResolvePathTakesEitherSeparator) {
+  struct Case {
+    const char* base;
+    const char* path;
+    const char* nativePath;
+  } cases[] = {
+      {"/s/", "data\\manifest.dat", "/s/data/manifest.dat"},
+      {"/s/", "patch\\", "/s/patch/"},
+      {"/s/", "data\\\\game\\x.txt", "/s/data/game/x.txt"},
+      {"/s", "data/a//b", "/s/data/a/b"},
+      {"/s/", "/abs/file", "/abs/file"},
+      {"C:\\w\\", "x", "C:/w/x"},
+  };
+  for (auto& c : cases) EXPECT_EQ(File(c.base).resolvePath(c.path)->get_nativePath(), c.nativePath) << c.path;
+}
+
+TEST(File, StorageFolderFollowsXdgDataHome) {
+  TempDir dir;
+  const char* old = std::getenv("XDG_DATA_HOME");
+  std::string saved = old ? old : "";
+  ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  auto storage = File::applicationStorageDirectory();
+  if (old)
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(storage->get_nativePath(), dir.folder() + "Orlune/SNS-Desktop/");
+  EXPECT_TRUE(storage->get_isDirectory());
+}
+
+TEST(File, ApplicationDirectoryIsTheExecutablesFolder) {
+  auto app = File::applicationDirectory()->get_nativePath();
+  ASSERT_FALSE(app.empty());
+  EXPECT_EQ(app.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(app + "kit_tests"));
+}
+
+TEST(File, CreateDirectoryExistsAndFailure) {
+  TempDir dir;
+  auto deep = File(dir.folder()).resolvePath("a\\b\\c\\");
+  EXPECT_FALSE(deep->get_exists());
+  deep->createDirectory();
+  EXPECT_TRUE(deep->get_exists());
+  EXPECT_TRUE(deep->get_isDirectory());
+  deep->createDirectory();  // an existing folder is no failure
+
+  testing_support::writeFile(dir / "plain", "x");
+  auto blocked = File(dir.folder()).resolvePath("plain/sub");
+  try {
+    blocked->createDirectory();
+    FAIL() << "no failure";
+  } catch (const runtime::Thrown& e) {
+    EXPECT_EQ(std::string(e.what()), "Could not create directory:" + dir.folder() + "plain/sub");
+  }
+  EXPECT_TRUE(File(dir / "plain").get_exists());
+  EXPECT_FALSE(File(dir / "plain").get_isDirectory());
+}

@@ -1,0 +1,205 @@
+// The zip reader over archives made by Info-ZIP zip and Python's zipfile,
+// and over hand-made bytes for the faults.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "runtime/Thrown.h"
+#include "runtime/zip/Reader.h"
+
+using runtime::zip::Entry;
+using runtime::zip::Reader;
+using testing_support::readFile;
+using testing_support::run;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+namespace {
+
+std::vector<Entry> readArchive(const TempDir& dir, const std::string& name) {
+  return Reader::read(readFile(dir / name));
+}
+
+std::string text(const Entry& e) { return e.data ? e.data->toString() : std::string(); }
+
+std::string inflated(const Entry& e) {
+  // Independent of our inflater: zlib's raw mode through Python would do
+  // too, but uncompress with a header is what zlib offers directly.
+  z_stream zs{};
+  inflateInit2(&zs, -15);
+  std::string out(static_cast<std::size_t>(e.fileSize), '\0');
+  zs.next_in = e.data->b.data();
+  zs.avail_in = static_cast<uInt>(e.data->b.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  int rc = ::inflate(&zs, Z_FINISH);
+  inflateEnd(&zs);
+  EXPECT_EQ(rc, Z_STREAM_END);
+  return out;
+}
+
+std::string thrownText(const std::vector<std::uint8_t>& bytes) {
+  try {
+    Reader::read(bytes);
+  } catch (const runtime::Thrown& e) {
+    return e.what();
+  }
+  return "(nothing thrown)";
+}
+
+// One local header with the given fields, then `data`.
+std::vector<std::uint8_t> localEntry(const std::string& name, std::uint16_t method, const std::string& data,
+                                     const std::vector<std::uint8_t>& extra = {}, std::uint16_t flags = 0) {
+  std::vector<std::uint8_t> b;
+  auto u16 = [&](unsigned v) {
+    b.push_back(v & 0xff);
+    b.push_back((v >> 8) & 0xff);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xffff);
+    u16(v >> 16);
+  };
+  u32(0x04034b50);
+  u16(20);
+  u16(flags);
+  u16(method);
+  u16(0);
+  u16(0x21);
+  u32(0);
+  u32(static_cast<unsigned>(data.size()));
+  u32(static_cast<unsigned>(data.size()));
+  u16(static_cast<unsigned>(name.size()));
+  u16(static_cast<unsigned>(extra.size()));
+  b.insert(b.end(), name.begin(), name.end());
+  b.insert(b.end(), extra.begin(), extra.end());
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+std::vector<std::uint8_t> endOfCentralDirectory() {
+  std::vector<std::uint8_t> b = {0x50, 0x4b, 0x05, 0x06};
+  b.resize(22, 0);
+  return b;
+}
+
+}  // namespace
+
+TEST(ZipReader, InfoZipStoredDeflatedAndDirectories) {
+  TempDir dir;
+  writeFile(dir / "in/a.txt", "hello");
+  writeFile(dir / "in/sub/b.txt", std::string(5000, 'b'));
+  run(dir.path(), "cd in && zip -q -0 ../stored.zip a.txt && zip -q -r ../deflated.zip a.txt sub");
+
+  auto stored = readArchive(dir, "stored.zip");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].fileName, "a.txt");
+  EXPECT_FALSE(stored[0].compressed);
+  EXPECT_EQ(text(stored[0]), "hello");
+  EXPECT_EQ(stored[0].dataSize, 5);
+  EXPECT_EQ(stored[0].fileSize, 5);
+  EXPECT_EQ(stored[0].crc32, static_cast<std::int32_t>(::crc32(0, reinterpret_cast<const Bytef*>("hello"), 5)));
+
+  auto deflated = readArchive(dir, "deflated.zip");
+  ASSERT_EQ(deflated.size(), 3u);
+  EXPECT_EQ(deflated[0].fileName, "a.txt");
+  EXPECT_EQ(deflated[1].fileName, "sub/");
+  EXPECT_EQ(deflated[1].dataSize, 0);
+  EXPECT_EQ(deflated[2].fileName, "sub/b.txt");
+  EXPECT_TRUE(deflated[2].compressed);
+  EXPECT_EQ(deflated[2].fileSize, 5000);
+  EXPECT_LT(deflated[2].dataSize, 5000);
+  EXPECT_EQ(static_cast<std::size_t>(deflated[2].dataSize), deflated[2].data->b.size());
+  EXPECT_EQ(inflated(deflated[2]), std::string(5000, 'b'));
+}
+
+TEST(ZipReader, DataDescriptorEntriesArriveInflated) {
+  TempDir dir;
+  writeFile(dir / "in/a.txt", std::string(70000, 'x') + "end");
+  writeFile(dir / "in/b.txt", "second");
+  // -fd forces data descriptors; zip writing to a pipe has to use them.
+  run(dir.path(), "cd in && zip -q -fd ../fd.zip a.txt b.txt && zip -q - a.txt b.txt | cat > ../streamed.zip");
+  for (const char* name : {"fd.zip", "streamed.zip"}) {
+    SCOPED_TRACE(name);
+    auto entries = readArchive(dir, name);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FALSE(entries[0].compressed);
+    EXPECT_EQ(text(entries[0]), std::string(70000, 'x') + "end");
+    EXPECT_EQ(entries[0].dataSize, 70003);
+    EXPECT_EQ(entries[0].fileSize, 70003);
+    auto expected = ::crc32(0, entries[0].data->b.data(), static_cast<uInt>(entries[0].data->b.size()));
+    EXPECT_EQ(entries[0].crc32, static_cast<std::int32_t>(expected));
+    EXPECT_EQ(entries[1].fileName, "b.txt");
+    EXPECT_EQ(text(entries[1]), "second");
+  }
+}
+
+TEST(ZipReader, PythonZipfileStoredDeflatedAndUtf8Names) {
+  TempDir dir;
+  run(dir.path(),
+      "python3 -c \"import zipfile\n"
+      "with zipfile.ZipFile('p.zip', 'w') as z:\n"
+      "  z.writestr(zipfile.ZipInfo('stored.bin', (2021, 3, 4, 5, 6, 8)), b'abc', zipfile.ZIP_STORED)\n"
+      "  z.writestr('deflated.txt', b'zz' * 1000, zipfile.ZIP_DEFLATED)\n"
+      "  z.writestr('d\\u00e9j\\u00e0/\\u65e5\\u672c.txt', b'utf8', zipfile.ZIP_STORED)\n\"");
+  auto e = readArchive(dir, "p.zip");
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].fileName, "stored.bin");
+  EXPECT_EQ(e[0].fileTime.toString(), "2021-03-04 05:06:08");
+  EXPECT_TRUE(e[0].extraFields.empty());
+  EXPECT_TRUE(e[1].compressed);
+  EXPECT_EQ(inflated(e[1]), std::string(2000, 'z'));
+  EXPECT_EQ(e[2].fileName, "d\xc3\xa9j\xc3\xa0/\xe6\x97\xa5\xe6\x9c\xac.txt");
+  ASSERT_EQ(e[2].extraFields.size(), 1u);
+  EXPECT_EQ(e[2].extraFields[0].kind, runtime::zip::ExtraField::Kind::Utf8);
+}
+
+TEST(ZipReader, ExtraFieldRecordsAreRead) {
+  auto bytes = localEntry("x", 0, "data", {0x55, 0x54, 0x02, 0x00, 0xaa, 0xbb, 0x01, 0x00, 0x00, 0x00});
+  auto end = endOfCentralDirectory();
+  bytes.insert(bytes.end(), end.begin(), end.end());
+  auto e = Reader::read(bytes);
+  ASSERT_EQ(e.size(), 1u);
+  ASSERT_EQ(e[0].extraFields.size(), 2u);
+  EXPECT_EQ(e[0].extraFields[0].tag, 0x5455);
+  EXPECT_EQ(e[0].extraFields[0].data->b, (std::vector<std::uint8_t>{0xaa, 0xbb}));
+  EXPECT_EQ(e[0].extraFields[1].tag, 1);
+  EXPECT_EQ(e[0].extraFields[1].data->b.size(), 0u);
+  EXPECT_EQ(text(e[0]), "data");
+}
+
+TEST(ZipReader, EmptyArchiveHasNoEntries) {
+  EXPECT_TRUE(Reader::read(endOfCentralDirectory()).empty());
+}
+
+TEST(ZipReader, Faults) {
+  auto withEnd = [](std::vector<std::uint8_t> b) {
+    auto end = endOfCentralDirectory();
+    b.insert(b.end(), end.begin(), end.end());
+    return b;
+  };
+  auto truncated = withEnd(localEntry("a.txt", 0, "hello"));
+  truncated.resize(truncated.size() - 22 - 2);
+  auto stub = withEnd(localEntry("a.txt", 0, "hello"));
+  stub.insert(stub.begin(), {'M', 'Z', 0, 0});
+  // A bit-3 entry whose DEFLATE data is garbage: the inflater's failure.
+  auto corrupt = withEnd(localEntry("a.txt", 8, "\xff\xff\xff\xff", {}, 1 << 3));
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* error;
+  } cases[] = {
+      {"empty input", {}, "Eof"},
+      {"executable stub in front", stub, "Invalid Zip Data"},
+      {"method 12", withEnd(localEntry("a", 12, "x")), "Unsupported compression 12"},
+      {"method 14", withEnd(localEntry("a", 14, "x")), "Unsupported compression 14"},
+      {"extra field shorter than a record head", withEnd(localEntry("a", 0, "x", {1, 0, 0})), "Invalid extra fields data"},
+      {"extra record longer than the field", withEnd(localEntry("a", 0, "x", {1, 0, 9, 0, 0, 0})), "Invalid extra fields data"},
+      {"record reaching past the field by its head", withEnd(localEntry("a", 0, "xyzw", {1, 0, 2, 0})), "Invalid extra fields data"},
+      {"ends inside the data", truncated, "Eof"},
+      {"corrupt deflate with descriptor", corrupt, "Invalid data"},
+  };
+  for (auto& c : cases) EXPECT_EQ(thrownText(c.bytes), c.error) << c.name;
+}

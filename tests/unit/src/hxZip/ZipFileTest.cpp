@@ -1,0 +1,430 @@
+// Archive objects: reading entries, blocking and asynchronous extraction.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "hxZip/events/ZipProgressEvent.h"
+#include "hxZip/zip/ZipFile.h"
+#include "native/Loop.h"
+#include "openfl/events/ErrorEvent.h"
+#include "runtime/Thrown.h"
+#include "runtime/Trace.h"
+
+using hxZip::events::ZipProgressEvent;
+using hxZip::zip::ZipFile;
+using hxZip::zip::ZipFilePtr;
+using kit::native::Loop;
+using openfl::events::EventPtr;
+using openfl::utils::ByteArray;
+using testing_support::python;
+using testing_support::readFile;
+using testing_support::readText;
+using testing_support::run;
+using testing_support::TempDir;
+using testing_support::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+ZipFilePtr open(const fs::path& archive) {
+  auto zip = std::make_shared<ZipFile>();
+  zip->__unpack(ByteArray::fromBytes(readFile(archive)));
+  return zip;
+}
+
+// What an archive object dispatched, one line per event.
+struct Recorder {
+  std::vector<std::string> events;
+  void listen(ZipFile& zip) {
+    zip.addEventListener(ZipProgressEvent::PROGRESS_OUT, [this](const EventPtr& e) {
+      auto p = std::dynamic_pointer_cast<ZipProgressEvent>(e);
+      events.push_back("progressOut " + (p->zipObject ? p->zipObject->path : "null") + " " +
+                       std::to_string(static_cast<long>(p->bytesTotal)) + " " +
+                       std::to_string(static_cast<long>(p->bytesPending)));
+    });
+    zip.addEventListener("complete", [this](const EventPtr& e) {
+      EXPECT_FALSE(std::dynamic_pointer_cast<hxZip::events::ZipProgressEvent>(e));
+      events.push_back("complete");
+    });
+    zip.addEventListener("ioError", [this](const EventPtr& e) {
+      events.push_back("ioError " + std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)->text);
+    });
+  }
+  bool ended() const {
+    return !events.empty() && (events.back() == "complete" || events.back().rfind("ioError", 0) == 0);
+  }
+};
+
+void awaitEnd(const Recorder& r) { ASSERT_TRUE(Loop::main().runUntil([&] { return r.ended(); }, 20000)); }
+
+std::vector<std::string> tree(const fs::path& root) {
+  std::vector<std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    out.push_back(fs::relative(e.path(), root).string() + (e.is_directory() ? "/" : ""));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> paths(ZipFile& zip) {
+  std::vector<std::string> out;
+  for (auto it = zip.get_iterator(); it.hasNext();) out.push_back(it.next()->path);
+  return out;
+}
+
+// An archive whose deflated entry "bad.txt" has broken DEFLATE data, between
+// two good entries.
+void makeCorruptArchive(const TempDir& dir) {
+  python(dir.path(), R"(import zipfile, struct
+with zipfile.ZipFile('corrupt.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('first.txt', b'first' * 100)
+    z.writestr('bad.txt', b'bad' * 1000)
+    z.writestr('good.txt', b'good' * 100)
+data = bytearray(open('corrupt.zip', 'rb').read())
+with zipfile.ZipFile('corrupt.zip') as z:
+    info = z.getinfo('bad.txt')
+n, m = struct.unpack('<HH', data[info.header_offset + 26:info.header_offset + 30])
+start = info.header_offset + 30 + n + m
+data[start:start + 4] = b'\xff\xff\xff\xff'   # block type 3: invalid
+open('corrupt.zip', 'wb').write(bytes(data))
+)");
+}
+
+std::vector<std::string> gTraces;
+void captureTrace(const std::string& line) { gTraces.push_back(line); }
+
+}  // namespace
+
+class ZipFileTest : public ::testing::Test {
+protected:
+  void SetUp() override { testing_support::registerClassesOnce(); }
+  TempDir dir;
+};
+
+TEST_F(ZipFileTest, EntriesInArchiveOrderAndByPath) {
+  python(dir.path(), R"(import zipfile
+with zipfile.ZipFile('a.zip', 'w') as z:
+    z.writestr('docs/', b'')
+    z.writestr('docs/a.txt', b'first')
+    z.writestr('docs/a.txt', b'second')
+)");
+  auto zip = open(dir / "a.zip");
+  EXPECT_EQ(zip->get_length(), 3);
+  EXPECT_EQ(paths(*zip), (std::vector<std::string>{"docs/", "docs/a.txt", "docs/a.txt"}));
+  EXPECT_EQ(zip->getZipObject("docs/a.txt"), zip->__contents[2]);
+  EXPECT_EQ(zip->getZipObject("docs/a.txt")->data->toString(), "second");
+  EXPECT_EQ(zip->getZipObject("docs/"), zip->__contents[0]);
+  EXPECT_FALSE(zip->getZipObject("docs"));
+  EXPECT_FALSE(zip->getZipObject("DOCS/"));
+
+  auto d1 = zip->get_data(), d2 = zip->get_data();
+  EXPECT_NE(d1, d2);
+  EXPECT_EQ(d1->b, d2->b);
+  EXPECT_EQ(d1->b, readFile(dir / "a.zip"));
+  EXPECT_EQ(d2->position, 0u);
+  EXPECT_EQ(ZipFile().get_data()->getLength(), 0u);
+}
+
+TEST_F(ZipFileTest, RejectedBytesLeaveNoEntries) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    const char* error;
+  } cases[] = {{{}, "Eof"}, {{'M', 'Z', 0x90, 0, 3, 0, 0, 0}, "Invalid Zip Data"}};
+  for (auto& c : cases) {
+    ZipFile zip;
+    auto data = ByteArray::fromBytes(c.bytes);
+    try {
+      zip.__unpack(data);
+      ADD_FAILURE() << "no failure";
+    } catch (const runtime::Thrown& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    EXPECT_EQ(zip.__data, data);
+    EXPECT_EQ(zip.get_length(), 0);
+    EXPECT_TRUE(zip.__contentsMap.empty());
+  }
+  auto empty = std::make_shared<ZipFile>();
+  empty->__unpack(ByteArray::fromBytes(std::vector<std::uint8_t>{0x50, 0x4b, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(empty->get_length(), 0);
+  EXPECT_FALSE(empty->get_iterator().hasNext());
+  EXPECT_FALSE(empty->getZipObject(""));
+}
+
+TEST_F(ZipFileTest, BlockingExtractionWritesEverythingWithoutEvents) {
+  // Real tool archives: folders with and without their own entry, stored and
+  // deflated files, an empty file, a file of exactly two inflate reads.
+  writeFile(dir / "in/top.txt", "top");
+  writeFile(dir / "in/sub/deep/x.txt", std::string(10000, 'x'));
+  writeFile(dir / "in/exact.bin", std::string(2 * 65536, 'e'));
+  writeFile(dir / "in/empty", "");
+  run(dir.path(), "cd in && zip -q -r ../tool.zip top.txt sub exact.bin empty && zip -q -0 ../tool.zip -r . -i top.txt");
+  python(dir.path(), R"(import zipfile
+with zipfile.ZipFile('nodirs.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('only/file/inside.txt', b'inside')
+)");
+  for (bool explicitFalse : {false, true}) {
+    SCOPED_TRACE(explicitFalse);
+    TempDir out;
+    fs::create_directories(out / "sub");  // a folder that exists already
+    auto zip = open(dir / "tool.zip");
+    Recorder r;
+    r.listen(*zip);
+    if (explicitFalse)
+      zip->unzipTo(out.folder(), false);
+    else
+      zip->unzipTo(out.folder());
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ(readText(out / "top.txt"), "top");
+    EXPECT_EQ(readText(out / "sub/deep/x.txt"), std::string(10000, 'x'));
+    EXPECT_EQ(readText(out / "exact.bin"), std::string(2 * 65536, 'e'));
+    EXPECT_EQ(fs::file_size(out / "empty"), 0u);
+
+    open(dir / "nodirs.zip")->unzipTo(out.folder());
+    EXPECT_EQ(readText(out / "only/file/inside.txt"), "inside");
+  }
+}
+
+TEST_F(ZipFileTest, SameEntryTwiceKeepsTheLater) {
+  python(dir.path(), R"(import zipfile, warnings
+warnings.simplefilter('ignore')
+with zipfile.ZipFile('dup.zip', 'w') as z:
+    z.writestr('a.txt', b'first')
+    z.writestr('a.txt', b'second')
+)");
+  for (bool async : {false, true}) {
+    TempDir out;
+    auto zip = open(dir / "dup.zip");
+    Recorder r;
+    r.listen(*zip);
+    zip->unzipTo(out.folder(), async);
+    if (async) awaitEnd(r);
+    EXPECT_EQ(readText(out / "a.txt"), "second");
+  }
+}
+
+TEST_F(ZipFileTest, PathsOutsideTheTargetAreNeverWritten) {
+  std::string absolute = "/tmp/sns-zip-absolute-" + std::to_string(::getpid());
+  python(dir.path(), "import zipfile\n"
+                     "with zipfile.ZipFile('evil.zip', 'w') as z:\n"
+                     "    for name in ['../x1', 'a/../../x2', '" + absolute + "', '\\\\x3', 'C:x4', 'a/../inside.txt',\n"
+                     "                 './dot/../../x5', 'ok/']:\n"
+                     "        z.writestr(zipfile.ZipInfo(name), b'payload')\n");
+  struct Case {
+    const char* path;
+    bool skipped;
+  } cases[] = {{"../x", true}, {"a/../../x", true}, {"/x", true}, {"\\x", true}, {"C:x", true},
+               {"a/../x", false}, {"./a/./../../x", true}, {"a/b/../../x", false}, {"..", true}, {"x/..", false}};
+  for (auto& c : cases) EXPECT_EQ(ZipFile::__isOutsideTarget(c.path), c.skipped) << c.path;
+
+  for (bool async : {false, true}) {
+    SCOPED_TRACE(async);
+    TempDir base;
+    fs::create_directories(base / "t");
+    auto zip = open(dir / "evil.zip");
+    Recorder r;
+    r.listen(*zip);
+    zip->unzipTo(base.folder() + "t/", async);
+    if (async) awaitEnd(r);
+    EXPECT_EQ(tree(base.path()), (std::vector<std::string>{"t/", "t/a/", "t/inside.txt", "t/ok/"}));
+    EXPECT_FALSE(fs::exists(absolute));
+    if (async) {
+      // Skipped entries send nothing.
+      EXPECT_EQ(r.events, (std::vector<std::string>{"progressOut a/../inside.txt 7 0", "progressOut ok/ 0 0", "complete"}));
+    }
+  }
+}
+
+TEST_F(ZipFileTest, AsyncEventOrder) {
+  python(dir.path(), R"(import zipfile
+with zipfile.ZipFile('order.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('d1/', b'')
+    z.writestr('d1/d2/', b'')
+    z.writestr('empty.txt', b'')
+    z.writestr('d1/f.txt', b'f' * 3000)
+    z.writestr('d3/', b'')
+with zipfile.ZipFile('dirs.zip', 'w') as z:
+    z.writestr('a/', b'')
+    z.writestr('a/b/', b'')
+with zipfile.ZipFile('none.zip', 'w') as z:
+    pass
+)");
+  TempDir out;
+  auto zip = open(dir / "order.zip");
+  Recorder r;
+  r.listen(*zip);
+  zip->unzipTo(out.folder(), true);
+  // Directories before the first file are done inside the call.
+  EXPECT_EQ(r.events, (std::vector<std::string>{"progressOut d1/ 0 0", "progressOut d1/d2/ 0 0"}));
+  awaitEnd(r);
+  EXPECT_EQ(r.events, (std::vector<std::string>{"progressOut d1/ 0 0", "progressOut d1/d2/ 0 0",
+                                                "progressOut empty.txt 0 0", "progressOut d1/f.txt 3000 0",
+                                                "progressOut d3/ 0 0", "complete"}));
+  EXPECT_EQ(readText(out / "d1/f.txt"), std::string(3000, 'f'));
+  EXPECT_TRUE(fs::is_directory(out / "d3"));
+
+  for (const char* name : {"dirs.zip", "none.zip"}) {
+    SCOPED_TRACE(name);
+    TempDir o;
+    auto z = open(dir / name);
+    Recorder rr;
+    rr.listen(*z);
+    z->unzipTo(o.folder(), true);
+    ASSERT_TRUE(rr.ended());  // all before unzipTo returns
+    EXPECT_EQ(rr.events.size(), std::string(name) == "dirs.zip" ? 3u : 1u);
+  }
+}
+
+TEST_F(ZipFileTest, AsyncLargeEntryReportsEachPieceAndAdvancesOnlyAtZero) {
+  python(dir.path(), R"(import zipfile, os
+with zipfile.ZipFile('large.zip', 'w') as z:
+    z.writestr('big.bin', os.urandom(2621440))
+    z.writestr('after.txt', b'after')
+)");
+  TempDir out;
+  auto zip = open(dir / "large.zip");
+  Recorder r;
+  r.listen(*zip);
+  zip->unzipTo(out.folder(), true);
+  awaitEnd(r);
+  // The file stream reports pieces of 1 MiB.
+  EXPECT_EQ(r.events, (std::vector<std::string>{"progressOut big.bin 2621440 1572864",
+                                                "progressOut big.bin 2621440 524288",
+                                                "progressOut big.bin 2621440 0", "progressOut after.txt 5 0",
+                                                "complete"}));
+  EXPECT_EQ(fs::file_size(out / "big.bin"), 2621440u);
+}
+
+TEST_F(ZipFileTest, CorruptEntryAsyncTracesAndGoesOn) {
+  makeCorruptArchive(dir);
+  auto stored = open(dir / "corrupt.zip")->getZipObject("bad.txt")->data->b;
+  gTraces.clear();
+  runtime::setTraceSink(captureTrace);
+  TempDir out;
+  auto zip = open(dir / "corrupt.zip");
+  Recorder r;
+  r.listen(*zip);
+  zip->unzipTo(out.folder(), true);
+  awaitEnd(r);
+  runtime::setTraceSink(nullptr);
+  EXPECT_EQ(r.events.back(), "complete");
+  ASSERT_EQ(gTraces.size(), 1u);
+  EXPECT_NE(gTraces[0].find("ZipFile.cpp"), std::string::npos) << gTraces[0];
+  EXPECT_NE(gTraces[0].find(",bad.txt"), std::string::npos) << gTraces[0];
+  EXPECT_EQ(readFile(out / "bad.txt"), stored);
+  std::string good;
+  for (int i = 0; i < 100; ++i) good += "good";
+  EXPECT_EQ(readText(out / "good.txt"), good);
+}
+
+TEST_F(ZipFileTest, CorruptEntryBlockingFailsAndLeavesNoPartialFile) {
+  makeCorruptArchive(dir);
+  TempDir out;
+  writeFile(out / "keep/bad.txt", "old");
+  struct Case {
+    std::string folder;
+    bool hadOld;
+  } cases[] = {{out.folder(), false}, {out.folder() + "keep/", true}};
+  for (auto& c : cases) {
+    try {
+      open(dir / "corrupt.zip")->unzipTo(c.folder);
+      ADD_FAILURE() << "no failure";
+    } catch (const runtime::Thrown& e) {
+      EXPECT_STREQ(e.what(), "Invalid data");
+    }
+    EXPECT_TRUE(fs::exists(c.folder + "first.txt"));
+    EXPECT_FALSE(fs::exists(c.folder + "good.txt"));  // later entries are not written
+    if (c.hadOld)
+      EXPECT_EQ(readText(c.folder + "bad.txt"), "old");
+    else
+      EXPECT_FALSE(fs::exists(c.folder + "bad.txt"));
+  }
+  EXPECT_EQ(tree(out.path()), (std::vector<std::string>{"first.txt", "keep/", "keep/bad.txt", "keep/first.txt"}));
+}
+
+TEST_F(ZipFileTest, AsyncWriteFailureEndsWithIOError) {
+  python(dir.path(), R"(import zipfile, os
+with zipfile.ZipFile('big.zip', 'w') as z:
+    z.writestr('small.txt', b's')
+    z.writestr('big.bin', os.urandom(2 * 1024 * 1024))
+    z.writestr('after.txt', b'a')
+)");
+  auto zip = open(dir / "big.zip");
+  TempDir out;
+  Recorder r;
+  r.listen(*zip);
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 512 * 1024;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  zip->unzipTo(out.folder(), true);
+  bool ended = Loop::main().runUntil([&] { return r.ended(); }, 20000);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_TRUE(ended);
+  std::string last = r.events.back();
+  EXPECT_EQ(last.rfind("ioError Could not extract big.bin: ", 0), 0u) << last;
+  Loop::main().runUntil([] { return false; }, 200);
+  EXPECT_EQ(r.events.back(), last);  // no "complete" afterwards
+  EXPECT_EQ(tree(out.path()), std::vector<std::string>{"small.txt"});
+}
+
+TEST_F(ZipFileTest, SaveAsWritesTheBytesUnchanged) {
+  writeFile(dir / "in/a.txt", "abc");
+  run(dir.path(), "cd in && zip -q ../a.zip a.txt");
+  auto zip = open(dir / "a.zip");
+  zip->saveAs(dir / "copy/saved.zip");
+  EXPECT_EQ(readFile(dir / "copy/saved.zip"), readFile(dir / "a.zip"));
+  EXPECT_THROW(ZipFile().saveAs(dir / "nothing.zip"), runtime::Thrown);
+  EXPECT_FALSE(fs::exists(dir / "nothing.zip"));
+}
+
+TEST_F(ZipFileTest, DecompressIgnoresPositionAndTrailingBytes) {
+  writeFile(dir / "in/a.txt", std::string(65536 * 3, 'k'));
+  run(dir.path(), "cd in && zip -q ../a.zip a.txt");
+  auto entry = open(dir / "a.zip")->getZipObject("a.txt");
+  ASSERT_TRUE(entry->compressed);
+  entry->data->position = 5;
+  auto out = ZipFile::decompress(entry->data);
+  EXPECT_EQ(out->toString(), std::string(65536 * 3, 'k'));
+  EXPECT_EQ(out->position, 0u);
+  EXPECT_EQ(entry->data->position, 5u);
+
+  runtime::zip::BytesInput input{entry->data->b.data(), entry->data->b.size(), 0};
+  EXPECT_EQ(ZipFile::__rawUncompress(input)->b.size(), 65536u * 3);
+  EXPECT_EQ(input.position, 0u);
+}
+
+TEST_F(ZipFileTest, ByName) {
+  auto* c = runtime::Type::resolveClass("hxZip.zip.ZipFile");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(runtime::Type::getClassFields(c), (std::vector<std::string>{"decompress", "__rawUncompress"}));
+  std::vector<std::string> own;
+  for (auto& m : c->members)
+    if (!m.isStatic) own.push_back(m.name);
+  EXPECT_EQ(own, (std::vector<std::string>{"__data", "__contents", "__contentsMap", "data", "iterator", "length",
+                                           "getZipObject", "saveAs", "unzipTo", "__unzipAsync", "__writeObjectAsync",
+                                           "__onAsyncWriteProgress", "__writeZipFile", "__writeObject",
+                                           "get_iterator", "get_length", "__unpack", "get_data"}));
+
+  writeFile(dir / "in/a.txt", "abc");
+  run(dir.path(), "cd in && zip -q ../a.zip a.txt");
+  auto zip = runtime::Type::createInstance(c, {});
+  runtime::Reflect::callMethod(zip, "__unpack", {runtime::Dynamic(ByteArray::fromBytes(readFile(dir / "a.zip")))});
+  EXPECT_EQ(runtime::Reflect::getProperty(zip, "length"), runtime::Dynamic(1));
+  auto it = runtime::Reflect::getProperty(zip, "iterator");
+  EXPECT_EQ(runtime::Reflect::callMethod(it, "hasNext", {}), runtime::Dynamic(true));
+  auto first = runtime::Reflect::callMethod(it, "next", {});
+  EXPECT_EQ(runtime::Reflect::field(first, "path"), runtime::Dynamic("a.txt"));
+  EXPECT_EQ(runtime::Reflect::callMethod(it, "hasNext", {}), runtime::Dynamic(false));
+  TempDir out;
+  runtime::Reflect::callMethod(zip, "unzipTo", {runtime::Dynamic(out.folder())});
+  EXPECT_EQ(readText(out / "a.txt"), "abc");
+}
