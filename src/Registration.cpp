@@ -5,16 +5,13 @@
 #include "ManifestResources.h"
 #include "__ASSET__manifest_default_json.h"
 #include "core/Config.h"
-<<<<<<< HEAD
-#include "core/Dravok.h"
-#include "core/IManifest.h"
-=======
 #include "hxZip/events/ZipEvent.h"
 #include "hxZip/events/ZipProgressEvent.h"
 #include "hxZip/zip/ZipFile.h"
 #include "hxZip/zip/ZipLoader.h"
 #include "hxZip/zip/ZipObject.h"
->>>>>>> main
+#include "core/Dravok.h"
+#include "core/IManifest.h"
 #include "kit/KitRegistration.h"
 #include "runtime/Registration.h"
 #include "ui/UpdaterUI.h"
@@ -31,7 +28,11 @@ void registerAllClasses() {
   ManifestResources::__register();
   __ASSET__manifest_default_json::__register();
   update::Version::__register();
-<<<<<<< HEAD
+  hxZip::zip::ZipObject::__register();
+  hxZip::events::ZipEvent::__register();
+  hxZip::events::ZipProgressEvent::__register();
+  hxZip::zip::ZipFile::__register();
+  hxZip::zip::ZipLoader::__register();
   core::IManifest::__register();
   core::IPatchFile::__register();
   ApplicationMain::__register();
@@ -41,25 +42,15 @@ void registerAllClasses() {
   update::Patcher::__register();
   update::Updater::__register();
   ui::UpdaterUI::__register();
-=======
-  hxZip::zip::ZipObject::__register();
-  hxZip::events::ZipEvent::__register();
-  hxZip::events::ZipProgressEvent::__register();
-  hxZip::zip::ZipFile::__register();
-  hxZip::zip::ZipLoader::__register();
->>>>>>> main
 }
 
 void runStaticInitialisers() {
   core::Config::__boot();
   __ASSET__manifest_default_json::__boot();
-<<<<<<< HEAD
-  update::Patcher::__boot();
-  update::Updater::__boot();
-=======
   hxZip::events::ZipEvent::__boot();
   hxZip::events::ZipProgressEvent::__boot();
->>>>>>> main
+  update::Patcher::__boot();
+  update::Updater::__boot();
 }
 
 }  // namespace program
