@@ -32,6 +32,11 @@ class CommandLine(LauncherTest):
         self.assertEqual(self.code, 0, self.stderr)
         self.assertEqual(self.game_record()["args"], values)
 
+    def test_a_window_option_counts_as_a_value_too(self):
+        self.run_launcher("--window-width=800", "en")
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.game_record()["args"], ["--window-width=800", "en", "", ""])
+
     def test_extra_values_are_ignored(self):
         self.run_launcher(*ARGS, "fifth", "sixth")
         self.assertEqual(self.game_record()["args"], ARGS)
