@@ -1,22 +1,65 @@
 // The process entry: boots the runtime, registers every class, runs the
-// static initialisers and hands over to the application. Any value thrown on
-// the way ends the run with the "Error" message box and -1.
+// static initialisers and calls ApplicationMain.main. A value thrown on the
+// way (before the loop, or out of it) ends the run with the "Error" message
+// box and -1.
 
-#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "ApplicationMain.h"
 #include "Registration.h"
+#include "lime/system/System.h"
+#include "native/Loop.h"
+#include "native/MessageBox.h"
 #include "runtime/Std.h"
 #include "runtime/Thrown.h"
+#include "runtime/Trace.h"
 
-int main(int, char**) {
+// Hybrid-graphics drivers run the process on the discrete GPU when these are
+// exported with the value 1.
+extern "C" {
+__attribute__((visibility("default"))) int NvOptimusEnablement = 1;
+__attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance = 1;
+}
+
+namespace {
+
+void cffiTrace(const char* text) { runtime::trace(runtime::Dynamic(std::string(text ? text : "null"))); }
+
+struct CffiEntry {
+  const char* name;
+  void* function;
+};
+
+// The runtime's callbacks that a native extension can look up by name.
+const CffiEntry kCffi[] = {
+    {"hx_trace", reinterpret_cast<void*>(&cffiTrace)},
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void* hx_cffi(const char* name) {
+  if (!name) return nullptr;
+  for (auto& e : kCffi)
+    if (std::strcmp(e.name, name) == 0) return e.function;
+  return nullptr;
+}
+
+int main(int argc, char** argv) {
+  lime::system::System::__setArguments(std::vector<std::string>(argv + 1, argv + argc));
   try {
     program::registerAllClasses();
     program::runStaticInitialisers();
+    ApplicationMain::main();
+    kit::native::Loop::main().runPending();
     return 0;
   } catch (const runtime::Thrown& t) {
-    std::fprintf(stderr, "Error: %s\n", t.what());
+    kit::native::showMessageBox(nullptr, "Error", runtime::Std::string(t.value()));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Error: %s\n", e.what());
+    kit::native::showMessageBox(nullptr, "Error", e.what());
+  } catch (...) {
+    kit::native::showMessageBox(nullptr, "Error", "null");
   }
   return -1;
 }

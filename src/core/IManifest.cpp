@@ -1,0 +1,16 @@
+#include "core/IManifest.h"
+
+#include "runtime/Reflect.h"
+
+namespace core {
+
+void IManifest::__register() {
+  runtime::ClassBuilder<IManifest>("core.IManifest")
+      .interface({"patcherVersion", "clientVersion", "patcherURL", "dataPath", "compressedDataPath", "patchFiles"});
+}
+
+void IPatchFile::__register() {
+  runtime::ClassBuilder<IPatchFile>("core.IPatchFile").interface({"path", "hash", "data", "file"});
+}
+
+}  // namespace core

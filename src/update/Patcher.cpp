@@ -1,0 +1,233 @@
+#include "update/Patcher.h"
+
+#include "core/Config.h"
+#include "core/Dravok.h"
+#include "hxZip/events/ZipEvent.h"
+#include "hxZip/zip/ZipFile.h"
+#include "hxZip/zip/ZipLoader.h"
+#include "lime/ui/Window.h"
+#include "openfl/Lib.h"
+#include "openfl/display/Application.h"
+#include "openfl/display/Sprite.h"
+#include "openfl/events/ErrorEvent.h"
+#include "openfl/events/ProgressEvent.h"
+#include "openfl/filesystem/File.h"
+#include "openfl/filesystem/FileStream.h"
+#include "openfl/net/URLLoader.h"
+#include "openfl/net/URLRequest.h"
+#include "platform/ChildProcess.h"
+#include "platform/CodeSignature.h"
+#include "platform/Process.h"
+#include "runtime/BuildSettings.h"
+#include "runtime/Json.h"
+#include "runtime/Reflect.h"
+#include "runtime/Thrown.h"
+#include "runtime/Trace.h"
+#include "ui/PatcherUI.h"
+#include "update/Updater.h"
+#include "update/Version.h"
+
+namespace update {
+
+using openfl::events::Event;
+using openfl::events::Listener;
+using openfl::filesystem::File;
+using openfl::net::URLLoader;
+using openfl::net::URLLoaderDataFormat;
+using openfl::net::URLRequest;
+
+std::shared_ptr<openfl::display::Window> Patcher::_patcherWindow;
+std::shared_ptr<ui::PatcherUI> Patcher::_patcherUI;
+std::shared_ptr<hxZip::zip::ZipLoader> Patcher::_zipLoader;
+
+void alertAndExit(const char* message, const char* title) {
+  auto app = openfl::Lib::application;
+  if (app && app->window) app->window->alert(std::string(message), std::string(title));
+  platform::exitProcess(0);
+}
+
+namespace {
+// The extraction could not write an entry: the hand-over cannot finish.
+void archive_onWriteError(const openfl::events::EventPtr& e) {
+  if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
+  alertAndExit(Patcher::INSTALLATION_FAILED, Patcher::INSTALLATION_ERROR_TITLE);
+}
+}  // namespace
+
+void Patcher::load() { _loadManifestData(); }
+
+void Patcher::_loadManifestData() {
+  auto request = std::make_shared<URLRequest>(core::Config::manifestURL);
+  auto loader = std::make_shared<URLLoader>();
+  loader->dataFormat = URLLoaderDataFormat::TEXT;
+  loader->addEventListener(Event::COMPLETE, Listener(&manifestLoader_onComplete));
+  // A failed request is reported, so the launcher never waits forever.
+  loader->addEventListener("ioError", Listener(&manifestLoader_onError));
+  loader->load(request);
+}
+
+void Patcher::manifestLoader_onComplete(const EventPtr& e) {
+  auto loader = std::dynamic_pointer_cast<URLLoader>(e->target);
+  loader->removeEventListener(Event::COMPLETE, Listener(&manifestLoader_onComplete));
+  loader->removeEventListener("ioError", Listener(&manifestLoader_onError));
+  auto text = runtime::Std::text(loader->data);
+  runtime::Dynamic doc = runtime::Json::parse(text.value_or("null"));
+  // Every later step reads the document by key: anything but an object is
+  // refused here rather than read as a pile of nulls.
+  if (!doc.isObject()) throw runtime::Thrown(NOT_AN_OBJECT);
+  core::Config::manifestData = doc;
+  _validatePatcherVersion();
+}
+
+void Patcher::manifestLoader_onError(const EventPtr& e) {
+  if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
+  alertAndExit(CONNECTION_ERROR, CONNECTION_ERROR_TITLE);
+}
+
+void Patcher::_validatePatcherVersion() {
+  auto fetched = runtime::Std::text(core::Config::manifestData.field("patcherVersion"));
+  if (Version::gt(fetched, core::Config::patcherVersion)) {
+    _createUI();
+    _downloadLatest();
+    runtime::trace(runtime::Dynamic("version was bigger"));
+    return;
+  }
+  // The main stage's root is the root movie clip.
+  core::Dravok::start(openfl::Lib::current);
+}
+
+void Patcher::_updatePatcher() {
+  _createUI();
+  _downloadLatest();
+}
+
+void Patcher::_createUI() {
+  auto attributes = runtime::makeObject({{"borderless", true}, {"resizable", false}, {"height", 64}, {"width", 400}});
+  _patcherWindow = openfl::Lib::application->createWindow(runtime::Dynamic(attributes));
+  auto stage = _patcherWindow->get_stage();
+  stage->set_color(0x353535);
+  _patcherUI = ui::PatcherUI::__new(stage);
+}
+
+void Patcher::_downloadLatest() {
+  runtime::Dynamic url = core::Config::manifestData.field("patcherURL");
+  runtime::trace(url);
+  auto request = std::make_shared<URLRequest>(runtime::Std::text(url));
+  auto loader = std::make_shared<URLLoader>();
+  loader->dataFormat = URLLoaderDataFormat::BINARY;
+  loader->addEventListener("ioError", Listener(&downloadLoader_onError));
+  loader->addEventListener(Event::COMPLETE, Listener(&downloadLoader_onComplete));
+  loader->addEventListener("progress", Listener(&downloadLoader_onProgress));
+  loader->load(request);
+}
+
+void Patcher::downloadLoader_onProgress(const EventPtr& e) {
+  auto p = std::dynamic_pointer_cast<openfl::events::ProgressEvent>(e);
+  _patcherUI->setProgress(p->bytesLoaded / p->bytesTotal * 100.0);
+}
+
+void Patcher::downloadLoader_onError(const EventPtr& e) {
+  if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
+  alertAndExit(CONNECTION_ERROR, CONNECTION_ERROR_TITLE);
+}
+
+void Patcher::downloadLoader_onComplete(const EventPtr& e) {
+  auto loader = std::dynamic_pointer_cast<URLLoader>(e->target);
+  loader->removeEventListener("ioError", Listener(&downloadLoader_onError));
+  loader->removeEventListener(Event::COMPLETE, Listener(&downloadLoader_onComplete));
+  loader->removeEventListener("progress", Listener(&downloadLoader_onProgress));
+  _savePatcher(loader->data.as<openfl::utils::ByteArray>());
+}
+
+void Patcher::_savePatcher(const openfl::utils::ByteArrayPtr& bytes) {
+  _zipLoader = std::make_shared<hxZip::zip::ZipLoader>();
+  _zipLoader->addEventListener(Event::COMPLETE, Listener(&zipLoader_onComplete));
+  _zipLoader->addEventListener("ioError", Listener(&zipLoader_onError));
+  _zipLoader->loadBytes(bytes);
+}
+
+void Patcher::zipLoader_onComplete(const EventPtr& e) {
+  _zipLoader->removeEventListener(Event::COMPLETE, Listener(&zipLoader_onComplete));
+  _zipLoader->removeEventListener("ioError", Listener(&zipLoader_onError));
+  auto zipFile = std::dynamic_pointer_cast<hxZip::events::ZipEvent>(e)->zipFile;
+  zipFile->addEventListener(Event::COMPLETE, Listener(&_onUnzipComplete));
+  zipFile->addEventListener("ioError", Listener(&archive_onWriteError));
+  zipFile->unzipTo(File::applicationStorageDirectory()->resolvePath("patch\\")->get_nativePath(), true);
+}
+
+void Patcher::zipLoader_onError(const EventPtr&) { alertAndExit(INSTALLATION_FAILED, INSTALLATION_ERROR_TITLE); }
+
+void Patcher::_onUnzipComplete(const EventPtr&) {
+  _writePathFile();
+  std::string patcher = File::applicationStorageDirectory()->resolvePath("patch\\patcher.exe")->get_nativePath();
+  auto verdict =
+      platform::verifyCodeSignature(patcher, runtime::build::codesignPublisher(), runtime::build::codesignCaFile());
+  if (!verdict.valid) {
+    runtime::trace(runtime::Dynamic("patcher signature refused: " + verdict.reason));
+    alertAndExit(INSTALLATION_FAILED, INSTALLATION_ERROR_TITLE);
+    return;
+  }
+  try {
+    platform::startThroughInterpreter(patcher);
+  } catch (const std::exception&) {
+    throw runtime::Thrown(Updater::COULD_NOT_START);
+  }
+  openfl::Lib::setTimeout(&Updater::_exitLauncher, 1000);
+}
+
+void Patcher::_writePathFile() {
+  auto file = File::applicationStorageDirectory()->resolvePath("patch\\installation.txt");
+  auto stream = std::make_shared<openfl::filesystem::FileStream>();
+  stream->open(file, "write");
+  stream->writeUTFBytes(File::applicationDirectory()->get_nativePath());
+  stream->close();
+}
+
+void Patcher::__register() {
+  using runtime::Array;
+  using runtime::Dynamic;
+  auto handler = [](void (*fn)(const EventPtr&)) {
+    return [fn](const Array& a) {
+      fn(runtime::arg(a, 0).as<Event>());
+      return Dynamic();
+    };
+  };
+  auto action = [](void (*fn)()) {
+    return [fn](const Array&) {
+      fn();
+      return Dynamic();
+    };
+  };
+  runtime::ClassBuilder<Patcher>("update.Patcher")
+      .staticVar("_patcherWindow", &_patcherWindow)
+      .staticVar("_patcherUI", &_patcherUI)
+      .staticVar("_zipLoader", &_zipLoader)
+      .staticMethod("load", 0, action(&load))
+      .staticMethod("_loadManifestData", 0, action(&_loadManifestData))
+      .staticMethod("manifestLoader_onComplete", 1, handler(&manifestLoader_onComplete))
+      .staticMethod("_validatePatcherVersion", 0, action(&_validatePatcherVersion))
+      .staticMethod("_updatePatcher", 0, action(&_updatePatcher))
+      .staticMethod("_downloadLatest", 0, action(&_downloadLatest))
+      .staticMethod("downloadLoader_onError", 1, handler(&downloadLoader_onError))
+      .staticMethod("downloadLoader_onComplete", 1, handler(&downloadLoader_onComplete))
+      .staticMethod("_savePatcher", 1,
+                    [](const Array& a) {
+                      _savePatcher(runtime::arg(a, 0).as<openfl::utils::ByteArray>());
+                      return Dynamic();
+                    })
+      .staticMethod("zipLoader_onError", 1, handler(&zipLoader_onError))
+      .staticMethod("zipLoader_onComplete", 1, handler(&zipLoader_onComplete))
+      .staticMethod("_onUnzipComplete", 1, handler(&_onUnzipComplete))
+      .staticMethod("_writePathFile", 0, action(&_writePathFile))
+      .staticMethod("downloadLoader_onProgress", 1, handler(&downloadLoader_onProgress))
+      .staticMethod("_createUI", 0, action(&_createUI))
+      .staticMethod("manifestLoader_onError", 1, handler(&manifestLoader_onError));
+}
+
+void Patcher::__boot() {
+  _patcherWindow = nullptr;
+  _patcherUI = nullptr;
+  _zipLoader = nullptr;
+}
+
+}  // namespace update

@@ -1,0 +1,61 @@
+#pragma once
+// Runs first in every course: fetches the update manifest and either hands a
+// newer launcher version to the external patcher or opens the game update.
+
+#include <memory>
+
+#include "openfl/events/Event.h"
+#include "openfl/utils/ByteArray.h"
+
+namespace openfl::display {
+class Window;
+}
+namespace ui {
+class PatcherUI;
+}
+namespace hxZip::zip {
+class ZipLoader;
+}
+
+namespace update {
+
+class Patcher {
+public:
+  using EventPtr = openfl::events::EventPtr;
+
+  static std::shared_ptr<openfl::display::Window> _patcherWindow;
+  static std::shared_ptr<ui::PatcherUI> _patcherUI;
+  static std::shared_ptr<hxZip::zip::ZipLoader> _zipLoader;
+
+  static void load();
+  static void _loadManifestData();
+  static void manifestLoader_onComplete(const EventPtr& e);
+  static void manifestLoader_onError(const EventPtr& e);
+  static void _validatePatcherVersion();
+  static void _updatePatcher();
+  static void _downloadLatest();
+  static void downloadLoader_onError(const EventPtr& e);
+  static void downloadLoader_onComplete(const EventPtr& e);
+  static void _savePatcher(const openfl::utils::ByteArrayPtr& bytes);
+  static void zipLoader_onError(const EventPtr& e);
+  static void zipLoader_onComplete(const EventPtr& e);
+  static void _onUnzipComplete(const EventPtr& e);
+  static void _writePathFile();
+  static void downloadLoader_onProgress(const EventPtr& e);
+  static void _createUI();
+
+  inline static const char* const CONNECTION_ERROR_TITLE = "Connection Error";
+  inline static const char* const CONNECTION_ERROR = "Could not connect to the remote update server.";
+  inline static const char* const INSTALLATION_ERROR_TITLE = "Installation Error";
+  inline static const char* const INSTALLATION_FAILED = "Installation failed.";
+  inline static const char* const NOT_AN_OBJECT = "The update manifest is not a JSON object.";
+
+  static void __register();
+  static void __boot();
+};
+
+// Shows a message box on the application's main window and ends the process
+// with exit code 0 once it is closed.
+void alertAndExit(const char* message, const char* title);
+
+}  // namespace update

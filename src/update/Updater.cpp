@@ -1,0 +1,565 @@
+#include "update/Updater.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "core/Config.h"
+#include "hxZip/events/ZipEvent.h"
+#include "hxZip/zip/ZipFile.h"
+#include "hxZip/zip/ZipLoader.h"
+#include "openfl/Lib.h"
+#include "openfl/events/ErrorEvent.h"
+#include "openfl/events/ProgressEvent.h"
+#include "openfl/filesystem/File.h"
+#include "openfl/filesystem/FileStream.h"
+#include "openfl/net/URLLoader.h"
+#include "openfl/net/URLRequest.h"
+#include "openfl/utils/ByteArray.h"
+#include "platform/ChildProcess.h"
+#include "platform/CodeSignature.h"
+#include "platform/Process.h"
+#include "runtime/BuildSettings.h"
+#include "runtime/Json.h"
+#include "runtime/Reflect.h"
+#include "runtime/StringTools.h"
+#include "runtime/Thrown.h"
+#include "runtime/Trace.h"
+#include "ui/UpdaterUI.h"
+#include "update/Patcher.h"
+#include "update/Version.h"
+
+namespace update {
+
+using openfl::events::Event;
+using openfl::events::Listener;
+using openfl::events::ProgressEvent;
+using openfl::filesystem::File;
+using openfl::net::URLLoader;
+using openfl::net::URLLoaderDataFormat;
+using openfl::net::URLRequest;
+using openfl::utils::ByteArray;
+using runtime::Dynamic;
+using runtime::Std;
+
+runtime::Dynamic Updater::_currentManifest;
+std::shared_ptr<ui::UpdaterUI> Updater::_updaterUI;
+int Updater::_currentIndex = 0;
+double Updater::_completionPercentage = 0;
+int Updater::_totalFiles = 0;
+double Updater::downloadRate = 0;
+int Updater::prevMS = 0;
+double Updater::prevBytes = 0;
+std::vector<double> Updater::avg;
+std::shared_ptr<hxZip::zip::ZipLoader> Updater::_zipLoader;
+
+namespace {
+
+std::shared_ptr<File> storage(const std::string& relative) {
+  return File::applicationStorageDirectory()->resolvePath(relative);
+}
+
+runtime::ArrayPtr patchFilesOf(const Dynamic& manifest) { return manifest.field("patchFiles").asArray(); }
+
+Dynamic listOf(const std::vector<std::string>& paths) {
+  auto a = std::make_shared<runtime::Array>();
+  for (auto& p : paths) a->push_back(Dynamic(p));
+  return Dynamic(a);
+}
+
+// The local copy, or null when it cannot be read back (not a zlib stream, not
+// JSON, not an object): then the game is installed afresh.
+Dynamic readLocalManifest(const std::shared_ptr<File>& file) {
+  try {
+    auto stream = std::make_shared<openfl::filesystem::FileStream>();
+    stream->open(file, "read");
+    ByteArray bytes(stream->get_bytesAvailable());
+    stream->readBytes(bytes);
+    stream->close();
+    bytes.uncompress();
+    bytes.position = 0;
+    Dynamic doc = runtime::Json::parse(bytes.readUTFBytes(bytes.getLength()));
+    if (doc.isObject()) return doc;
+    runtime::trace(Dynamic("local manifest is not an object; installing again"));
+  } catch (const runtime::Thrown& t) {
+    runtime::trace(Dynamic(std::string("local manifest is damaged; installing again: ") + t.what()));
+  }
+  return Dynamic();
+}
+
+// The fetched percent of a download: 0 until the total is known, and never
+// outside 0 to 100 even when a server sends more than it announced.
+double downloadPercent(double loaded, double total) {
+  if (!(total > 0)) return 0;
+  return std::clamp(runtime::truncateToOneDecimal(loaded / total * 100), 0.0, 100.0);
+}
+
+}  // namespace
+
+void Updater::load(const std::shared_ptr<ui::UpdaterUI>& view) {
+  _updaterUI = view;
+  _loadCurrentManifest();
+}
+
+void Updater::_loadCurrentManifest() {
+  _currentIndex = 0;
+  _completionPercentage = 0;
+  downloadRate = 0;
+  _totalFiles = 0;
+  prevMS = 0;
+  prevBytes = 0;
+  avg.clear();
+  auto file = storage("data\\manifest.dat");
+  if (!file->get_exists()) {
+    _updateAll();
+    return;
+  }
+  _currentManifest = readLocalManifest(file);
+  if (_currentManifest.isNull()) {
+    _updateAll();
+    return;
+  }
+  _checkVersion();
+}
+
+void Updater::_update(bool flag) {
+  if (flag)
+    _updateComparison();
+  else
+    _updateAll();
+}
+
+void Updater::_checkVersion() {
+  auto fetched = Std::text(core::Config::manifestData.field("clientVersion"));
+  auto local = Std::text(_currentManifest.field("clientVersion"));
+  if (Version::gt(fetched, local))
+    _updateComparison();
+  else
+    _checkFileIntegrity();
+}
+
+int Updater::_getIndexByHash(const std::optional<std::string>& hash, const runtime::ArrayPtr& files) {
+  if (!files) return -1;
+  const int n = static_cast<int>(files->size());
+  for (int i = 0; i < n; ++i)
+    if (Std::text((*files)[i].field("hash")) == hash) return i;
+  return -1;
+}
+
+void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
+  auto fetched = patchFilesOf(core::Config::manifestData);
+  if (!fetched) return;
+  auto local = patchFilesOf(_currentManifest);
+  for (auto& entry : *fetched) {
+    auto path = Std::text(entry.field("path"));
+    if (!path) {
+      runtime::trace(Dynamic("manifest entry without a path skipped"), {entry});
+      continue;
+    }
+    if (_getIndexByHash(Std::text(entry.field("hash")), local) == -1) paths.push_back(*path);
+  }
+}
+
+void Updater::_updateComparison() {
+  auto paths = std::make_shared<std::vector<std::string>>();
+  _populateNeededFilePaths(*paths);
+  _totalFiles = static_cast<int>(paths->size());
+  if (paths->empty()) {
+    _updaterUI->completeUpdate();
+    launchGame();
+    return;
+  }
+  _updateFileWith(paths);
+}
+
+void Updater::_checkFileIntegrity() {
+  auto paths = std::make_shared<std::vector<std::string>>();
+  _searchForMissingFiles(*paths);
+  if (paths->empty()) {
+    _updaterUI->completeUpdate();
+    launchGame();
+    return;
+  }
+  _totalFiles = static_cast<int>(paths->size());
+  _updateFileWith(paths);
+}
+
+void Updater::_searchForMissingFiles(std::vector<std::string>& paths) {
+  auto local = patchFilesOf(_currentManifest);
+  if (!local) return;
+  for (auto& entry : *local) {
+    auto p = Std::text(entry.field("path"));
+    if (!p) continue;
+    if (storage("data\\" + *p)->get_exists()) continue;
+    if (runtime::Path::extension(*p) == "php") continue;
+    paths.push_back(*p);
+  }
+}
+
+bool Updater::__staysInsideData(const std::string& path) {
+  int depth = 0;
+  for (auto& segment : runtime::StringTools::split(runtime::StringTools::replace(path, "\\", "/"), "/")) {
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") {
+      if (--depth < 0) return false;
+    } else {
+      ++depth;
+    }
+  }
+  return true;
+}
+
+std::string Updater::__fileURL(const std::optional<std::string>& dataPath, const std::string& path) {
+  std::string url = dataPath.value_or("null") + path;
+  url = runtime::StringTools::replace(url, "\\", "/");
+  return runtime::StringTools::replace(url, " ", "%20");
+}
+
+void Updater::_updateFileWith(const FileList& paths) {
+  runtime::trace(listOf(*paths));
+
+  // The listeners of this file's transfer, kept together so each can remove
+  // the others; cleared when the step ends.
+  struct Step {
+    Listener onComplete, onError, onProgress;
+    void detach(const std::shared_ptr<URLLoader>& loader) {
+      loader->removeEventListener(Event::COMPLETE, onComplete);
+      loader->removeEventListener(ProgressEvent::PROGRESS, onProgress);
+      loader->removeEventListener("ioError", onError);
+    }
+  };
+  auto step = std::make_shared<Step>();
+
+  auto nextFile = [paths] {
+    prevBytes = 0;
+    if (_currentIndex == static_cast<int>(paths->size()) - 1) {
+      _updateManifest();
+      _updaterUI->completeUpdate();
+      launchGame();
+    } else {
+      ++_currentIndex;
+      _updateFileWith(paths);
+    }
+  };
+  auto failed = [paths, nextFile] {
+    const std::string& path = (*paths)[_currentIndex];
+    if (runtime::StringTools::contains(path, ".php")) {
+      nextFile();
+      return;
+    }
+    alertAndExit(UPDATE_FAILED, UPDATE_ERROR_TITLE);
+  };
+
+  step->onProgress = Listener([](const EventPtr& e) {
+    __takeSpeedSample(std::dynamic_pointer_cast<ProgressEvent>(e)->bytesLoaded);
+    _updateInfo(std::nullopt);
+  });
+  step->onComplete = Listener([paths, step, nextFile, failed](const EventPtr& e) {
+    auto loader = std::dynamic_pointer_cast<URLLoader>(e->target);
+    step->detach(loader);
+    *step = Step{};
+    const std::string& path = (*paths)[_currentIndex];
+    if (!__staysInsideData(path)) {
+      runtime::trace(Dynamic("refusing a path outside the game folder"), {Dynamic(path)});
+      failed();
+      return;
+    }
+    auto stream = std::make_shared<openfl::filesystem::FileStream>();
+    stream->open(storage("data" + path), "write");
+    if (auto bytes = loader->data.as<runtime::Bytes>()) stream->writeBytes(*bytes);
+    stream->close();
+    nextFile();
+  });
+  step->onError = Listener([step, failed](const EventPtr& e) {
+    auto loader = std::dynamic_pointer_cast<URLLoader>(e->target);
+    step->detach(loader);
+    *step = Step{};
+    if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
+    failed();
+  });
+
+  // _requestFile
+  const int n = static_cast<int>(paths->size());
+  // A job of one file shows 0 for it.
+  _completionPercentage = n > 1 ? runtime::truncateToOneDecimal(static_cast<double>(_currentIndex) / (n - 1) * 100) : 0;
+  _updateInfo(std::nullopt);
+  const std::string& path = (*paths)[_currentIndex];
+  runtime::trace(Dynamic(path));
+  auto url = __fileURL(Std::text(core::Config::manifestData.field("dataPath")), path);
+  auto loader = std::make_shared<URLLoader>();
+  loader->dataFormat = URLLoaderDataFormat::BINARY;
+  loader->addEventListener(Event::COMPLETE, step->onComplete);
+  loader->addEventListener("ioError", step->onError);
+  loader->addEventListener(ProgressEvent::PROGRESS, step->onProgress);
+  loader->load(std::make_shared<URLRequest>(url));
+}
+
+void Updater::__takeSpeedSample(double bytesLoaded) { __takeSpeedSampleAt(bytesLoaded, openfl::Lib::getTimer()); }
+
+void Updater::__takeSpeedSampleAt(double bytesLoaded, int now) {
+  int elapsed = now - prevMS;
+  // Two events in one millisecond give no rate: they add no sample, and the
+  // next sample covers their bytes.
+  if (elapsed <= 0) return;
+  prevMS = now;
+  double delta = bytesLoaded - prevBytes;
+  prevBytes = std::trunc(bytesLoaded);
+  double sample = std::trunc(delta / elapsed * 1000);
+  avg.push_back(sample);
+  if (avg.size() > MAX_SPEED_SAMPLES) avg.erase(avg.begin());
+  double sum = 0;
+  for (double s : avg) sum += s;
+  downloadRate = sum / static_cast<double>(avg.size());
+}
+
+double Updater::_toMBPS() { return std::trunc(downloadRate / 1024 / 1024 * 100) / 100; }
+
+double Updater::_toKBPS() { return std::trunc(_toMBPS() * 1024); }
+
+std::string Updater::__statusText(const std::optional<std::string>& key) {
+  const std::string k = key.value_or("update");
+  double speed = _toMBPS();
+  const char* unit = "MB/s";
+  if (speed < 1) {
+    speed = _toKBPS();
+    unit = "KB/s";
+    if (speed < 1) {
+      speed = downloadRate;
+      unit = "B/s";
+    }
+  }
+  const std::string rate = Std::string(speed) + unit;
+  if (k == "download") return STATUS_DOWNLOAD + rate;
+  if (k == "install") return STATUS_INSTALL;
+  if (k == "update")
+    return STATUS_UPDATE + std::to_string(_currentIndex + 1) + "/" + std::to_string(_totalFiles) + "... @ " + rate;
+  return "";
+}
+
+void Updater::_updateInfo(const std::optional<std::string>& key) {
+  _updaterUI->updateProgress(__statusText(key), _completionPercentage);
+}
+
+void Updater::_updateAll() { _installGameData(); }
+
+void Updater::_installGameData() {
+  _completionPercentage = 0;
+  _updateInfo(std::string("download"));
+  auto request = std::make_shared<URLRequest>(Std::text(core::Config::manifestData.field("compressedDataPath")));
+  auto loader = std::make_shared<URLLoader>();
+  loader->dataFormat = URLLoaderDataFormat::BINARY;
+  loader->addEventListener(Event::COMPLETE, Listener(&fileLoader_onComplete));
+  loader->addEventListener(ProgressEvent::PROGRESS, Listener(&fileLoader_onProgress));
+  loader->addEventListener("ioError", Listener(&fileLoader_onError));
+  loader->load(request);
+}
+
+void Updater::fileLoader_onProgress(const EventPtr& e) {
+  auto p = std::dynamic_pointer_cast<ProgressEvent>(e);
+  __takeSpeedSample(p->bytesLoaded);
+  _completionPercentage = downloadPercent(p->bytesLoaded, p->bytesTotal);
+  _updateInfo(std::string("download"));
+}
+
+namespace {
+void detachArchiveDownload(const openfl::events::EventPtr& e) {
+  auto loader = std::dynamic_pointer_cast<URLLoader>(e->target);
+  loader->removeEventListener("ioError", Listener(&Updater::fileLoader_onError));
+  loader->removeEventListener(ProgressEvent::PROGRESS, Listener(&Updater::fileLoader_onProgress));
+  loader->removeEventListener(Event::COMPLETE, Listener(&Updater::fileLoader_onComplete));
+}
+
+// The extraction could not write an entry: the install cannot finish.
+void archive_onWriteError(const openfl::events::EventPtr& e) {
+  if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
+  alertAndExit(Updater::INSTALL_FAILED, Updater::INSTALL_ERROR_TITLE);
+}
+}  // namespace
+
+void Updater::fileLoader_onError(const EventPtr& e) {
+  detachArchiveDownload(e);
+  if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
+  alertAndExit(INSTALL_DOWNLOAD_FAILED, INSTALL_ERROR_TITLE);
+}
+
+void Updater::fileLoader_onComplete(const EventPtr& e) {
+  detachArchiveDownload(e);
+  auto loader = std::dynamic_pointer_cast<URLLoader>(e->target);
+  _zipLoader = std::make_shared<hxZip::zip::ZipLoader>();
+  _zipLoader->addEventListener(Event::COMPLETE, Listener(&zipLoader_onComplete));
+  _zipLoader->addEventListener("ioError", Listener(&zipLoader_onError));
+  _zipLoader->loadBytes(loader->data.as<ByteArray>());
+  _updateInfo(std::string("install"));
+}
+
+void Updater::zipLoader_onComplete(const EventPtr& e) {
+  _zipLoader->removeEventListener(Event::COMPLETE, Listener(&zipLoader_onComplete));
+  _zipLoader->removeEventListener("ioError", Listener(&zipLoader_onError));
+  auto zipFile = std::dynamic_pointer_cast<hxZip::events::ZipEvent>(e)->zipFile;
+  zipFile->addEventListener(Event::COMPLETE, Listener(&_onUnzipComplete));
+  zipFile->addEventListener("ioError", Listener(&archive_onWriteError));
+  zipFile->unzipTo(storage("data\\")->get_nativePath(), true);
+}
+
+void Updater::zipLoader_onError(const EventPtr&) { alertAndExit(INSTALL_FAILED, INSTALL_ERROR_TITLE); }
+
+void Updater::_onUnzipComplete(const EventPtr& e) {
+  auto zipFile = std::dynamic_pointer_cast<openfl::events::EventDispatcher>(e->target);
+  zipFile->removeEventListener(Event::COMPLETE, Listener(&_onUnzipComplete));
+  zipFile->removeEventListener("ioError", Listener(&archive_onWriteError));
+  _updateManifest();
+  _loadCurrentManifest();
+}
+
+void Updater::_updateManifest() {
+  auto file = storage("data\\manifest.dat");
+  std::string text = runtime::Json::stringify(core::Config::manifestData);
+  ByteArray bytes(0);
+  bytes.writeUTFBytes(text);
+  bytes.compress();
+  bytes.position = 0;
+  auto stream = std::make_shared<openfl::filesystem::FileStream>();
+  stream->open(file, "write");
+  stream->writeBytes(bytes);
+  stream->close();
+}
+
+void Updater::launchGame() {
+  std::string gamePath = storage("data\\Solvara.exe")->get_nativePath();
+  openfl::Lib::setTimeout([gamePath] { _startGame(gamePath); }, START_DELAY_MS);
+}
+
+void Updater::_startGame(const std::string& gamePath) {
+  auto verdict =
+      platform::verifyCodeSignature(gamePath, runtime::build::codesignPublisher(), runtime::build::codesignCaFile());
+  if (!verdict.valid) {
+    runtime::trace(Dynamic("game signature refused: " + verdict.reason));
+    alertAndExit(UPDATE_FAILED, UPDATE_ERROR_TITLE);
+    return;
+  }
+  try {
+    platform::startProgram(gamePath, {core::Config::authToken, core::Config::language, core::Config::country,
+                                      core::Config::entryTag});
+  } catch (const std::exception&) {
+    throw runtime::Thrown(COULD_NOT_START);
+  }
+  openfl::Lib::setTimeout(&_exitLauncher, EXIT_DELAY_MS);
+}
+
+void Updater::_exitLauncher() { platform::exitProcess(0); }
+
+void Updater::__register() {
+  using runtime::Array;
+  auto handler = [](void (*fn)(const EventPtr&)) {
+    return [fn](const Array& a) {
+      fn(runtime::arg(a, 0).as<Event>());
+      return Dynamic();
+    };
+  };
+  auto action = [](void (*fn)()) {
+    return [fn](const Array&) {
+      fn();
+      return Dynamic();
+    };
+  };
+  auto pathList = [](const Dynamic& v) {
+    auto list = std::make_shared<std::vector<std::string>>();
+    if (auto a = v.asArray())
+      for (auto& e : *a) list->push_back(Std::string(e));
+    return list;
+  };
+  auto fillList = [](const Dynamic& v, const std::vector<std::string>& paths) {
+    if (auto a = v.asArray())
+      for (auto& p : paths) a->push_back(Dynamic(p));
+  };
+  runtime::ClassBuilder<Updater>("update.Updater")
+      .staticVar("_currentManifest", &_currentManifest)
+      .staticVar("_updaterUI", &_updaterUI)
+      .staticVar("_currentIndex", &_currentIndex)
+      .staticVar("_completionPercentage", &_completionPercentage)
+      .staticVar("_totalFiles", &_totalFiles)
+      .staticVar("downloadRate", &downloadRate)
+      .staticVar("prevMS", &prevMS)
+      .staticVar("prevBytes", &prevBytes)
+      .staticVar(
+          "avg",
+          [] {
+            auto a = std::make_shared<runtime::Array>();
+            for (double s : avg) a->push_back(Dynamic(s));
+            return Dynamic(a);
+          },
+          [](const Dynamic& v) {
+            avg.clear();
+            if (auto a = v.asArray())
+              for (auto& s : *a) avg.push_back(s.asFloat());
+          })
+      .staticVar("_zipLoader", &_zipLoader)
+      .staticMethod("load", 1,
+                    [](const Array& a) {
+                      load(runtime::arg(a, 0).as<ui::UpdaterUI>());
+                      return Dynamic();
+                    })
+      .staticMethod("_loadCurrentManifest", 0, action(&_loadCurrentManifest))
+      .staticMethod("_update", 1,
+                    [](const Array& a) {
+                      _update(runtime::arg(a, 0).asBool());
+                      return Dynamic();
+                    })
+      .staticMethod("_getIndexByHash", 2,
+                    [](const Array& a) {
+                      return Dynamic(_getIndexByHash(Std::text(runtime::arg(a, 0)), runtime::arg(a, 1).asArray()));
+                    })
+      .staticMethod("_populateNeededFilePaths", 1,
+                    [fillList](const Array& a) {
+                      std::vector<std::string> paths;
+                      _populateNeededFilePaths(paths);
+                      fillList(runtime::arg(a, 0), paths);
+                      return Dynamic();
+                    })
+      .staticMethod("_updateComparison", 0, action(&_updateComparison))
+      .staticMethod("_updateFileWith", 1,
+                    [pathList](const Array& a) {
+                      _updateFileWith(pathList(runtime::arg(a, 0)));
+                      return Dynamic();
+                    })
+      .staticMethod("_updateInfo", 1,
+                    [](const Array& a) {
+                      _updateInfo(Std::text(runtime::arg(a, 0)));
+                      return Dynamic();
+                    })
+      .staticMethod("_updateAll", 0, action(&_updateAll))
+      .staticMethod("_installGameData", 0, action(&_installGameData))
+      .staticMethod("fileLoader_onProgress", 1, handler(&fileLoader_onProgress))
+      .staticMethod("_toMBPS", 0, [](const Array&) { return Dynamic(_toMBPS()); })
+      .staticMethod("_toKBPS", 0, [](const Array&) { return Dynamic::number(_toKBPS()); })
+      .staticMethod("fileLoader_onError", 1, handler(&fileLoader_onError))
+      .staticMethod("fileLoader_onComplete", 1, handler(&fileLoader_onComplete))
+      .staticMethod("zipLoader_onError", 1, handler(&zipLoader_onError))
+      .staticMethod("zipLoader_onComplete", 1, handler(&zipLoader_onComplete))
+      .staticMethod("_onUnzipComplete", 1, handler(&_onUnzipComplete))
+      .staticMethod("_updateManifest", 0, action(&_updateManifest))
+      .staticMethod("_checkVersion", 0, action(&_checkVersion))
+      .staticMethod("_checkFileIntegrity", 0, action(&_checkFileIntegrity))
+      .staticMethod("launchGame", 0, action(&launchGame))
+      .staticMethod("_searchForMissingFiles", 1, [fillList](const Array& a) {
+        std::vector<std::string> paths;
+        _searchForMissingFiles(paths);
+        fillList(runtime::arg(a, 0), paths);
+        return Dynamic();
+      });
+}
+
+void Updater::__boot() {
+  _currentManifest = nullptr;
+  _updaterUI = nullptr;
+  _currentIndex = 0;
+  _completionPercentage = 0;
+  _totalFiles = 0;
+  downloadRate = 0;
+  prevMS = 0;
+  prevBytes = 0;
+  avg.clear();
+  _zipLoader = nullptr;
+}
+
+}  // namespace update

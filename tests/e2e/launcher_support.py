@@ -1,0 +1,192 @@
+"""Runs the test launcher binary against the local HTTPS update server.
+
+Each test gets a fresh application storage folder (XDG_DATA_HOME in a
+temporary folder), a server root with a manifest, a game archive made by
+`zip` and the single files, and reads back what the launcher wrote, what the
+started game received and what the server was asked for.
+"""
+
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+from pathlib import Path
+
+SOURCE_DIR = Path(os.environ.get("SNS_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+BUILD_DIR = Path(os.environ.get("SNS_BUILD_DIR", SOURCE_DIR / "build"))
+FIXTURES_DIR = Path(os.environ.get("SNS_FIXTURES_DIR", BUILD_DIR / "fixtures"))
+TEST_PORT = int(os.environ.get("SNS_TEST_PORT", "47443"))
+LAUNCHER = BUILD_DIR / "test-launcher" / "SNS-Desktop-test"
+
+sys.path.insert(0, str(SOURCE_DIR / "tests" / "support"))
+from update_server import UpdateServer  # noqa: E402
+
+
+def find_built(name):
+    for p in (BUILD_DIR / "tests" / "helpers").rglob(name):
+        if p.is_file() and os.access(p, os.X_OK):
+            return p
+    raise FileNotFoundError(name)
+
+
+def signing_identity(name="orlune"):
+    """Certificate and key that tools/sign-program signs with."""
+    d = FIXTURES_DIR / "codesign"
+    return d / f"{name}.pem", d / f"{name}.key"
+
+
+def sign_program(src, dst, identity="orlune"):
+    cert, key = signing_identity(identity)
+    subprocess.run([str(SOURCE_DIR / "tools" / "sign-program"), "--cert", str(cert), "--key", str(key),
+                    str(src), str(dst)], check=True)
+
+
+def windows_path(rel):
+    return "\\" + rel.replace("/", "\\")
+
+
+def content_hash(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+class Game:
+    """A sample game: a signed program that records how it was started, and data files."""
+
+    def __init__(self, folder, files, version="1.0.0", signed=True, identity="orlune"):
+        self.folder = Path(folder)
+        self.version = version
+        self.files = dict(files)
+        exe = self.folder / "Solvara.exe"
+        self.folder.mkdir(parents=True, exist_ok=True)
+        recorder = find_built("record-args")
+        if signed:
+            sign_program(recorder, exe, identity)
+        else:
+            shutil.copy(recorder, exe)
+        self.files["Solvara.exe"] = exe.read_bytes()
+        for rel, data in files.items():
+            p = self.folder / rel
+            p.parent.mkdir(parents=True, exist_ok=True)
+            p.write_bytes(data)
+
+    def entries(self, only=None):
+        names = sorted(self.files) if only is None else only
+        return [{"path": windows_path(n), "hash": content_hash(self.files[n]), "size": len(self.files[n])}
+                for n in names]
+
+    def archive(self, dst, only=None):
+        """The game archive, made by Info-ZIP zip from the game folder."""
+        dst = Path(dst)
+        if dst.exists():
+            dst.unlink()
+        names = sorted(self.files) if only is None else only
+        subprocess.run(["zip", "-q", "-X", str(dst)] + names, cwd=self.folder, check=True)
+        return dst
+
+
+class LauncherTest(unittest.TestCase):
+    """Base: a storage folder, a server root, and a way to run the launcher."""
+
+    def setUp(self):
+        if not LAUNCHER.exists():
+            self.fail(f"test launcher missing: {LAUNCHER}")
+        self.tmp = Path(tempfile.mkdtemp(prefix="sns-e2e-"))
+        self.data_home = self.tmp / "xdg"
+        self.storage = self.data_home / "Orlune" / "SNS-Desktop"
+        self.root = self.tmp / "www"
+        (self.root / "update").mkdir(parents=True)
+        (self.root / "data").mkdir()
+        self.work = self.tmp / "work"
+        self.work.mkdir()
+        self.args_file = self.tmp / "game-args.json"
+        self.server = UpdateServer(str(self.root), port=TEST_PORT)
+        self.server.__enter__()
+
+    def tearDown(self):
+        self.server.__exit__(None, None, None)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # --- server side -------------------------------------------------------
+
+    def url(self, path):
+        return f"https://localhost:{TEST_PORT}{path}"
+
+    def publish(self, manifest):
+        text = manifest if isinstance(manifest, str) else json.dumps(manifest)
+        (self.root / "update" / "manifest.json").write_text(text, encoding="utf-8")
+
+    def publish_files(self, game, names=None):
+        for n in (sorted(game.files) if names is None else names):
+            p = self.root / "data" / n
+            p.parent.mkdir(parents=True, exist_ok=True)
+            p.write_bytes(game.files[n])
+
+    def manifest_for(self, game, entries=None, patcher_version="1.0.5", **extra):
+        m = {
+            "patcherVersion": patcher_version,
+            "patcherURL": self.url("/patcher.zip"),
+            "clientVersion": game.version,
+            "compressedDataPath": self.url("/game.zip"),
+            "dataPath": self.url("/data"),
+            "patchFiles": game.entries() if entries is None else entries,
+        }
+        m.update(extra)
+        return m
+
+    def requests(self):
+        return self.server.requests()
+
+    def requested_paths(self):
+        return [line.split(" ")[1] for line in self.requests()]
+
+    # --- launcher side -----------------------------------------------------
+
+    def run_launcher(self, *args, env=None, timeout=60, wait_for_game=True):
+        e = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        e.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy", "XDG_DATA_HOME": str(self.data_home),
+                  "SNS_RECORD_ARGS_TO": str(self.args_file)})
+        if env:
+            e.update(env)
+        started = time.monotonic()
+        proc = subprocess.run([str(LAUNCHER), *args], cwd=self.work, env=e, capture_output=True, text=True,
+                              timeout=timeout)
+        self.elapsed = time.monotonic() - started
+        self.stdout, self.stderr, self.code = proc.stdout, proc.stderr, proc.returncode
+        if wait_for_game and self.code == 0:
+            self.wait_for(self.args_file, 10)
+        return proc
+
+    def wait_for(self, path, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if Path(path).exists() and Path(path).stat().st_size > 0:
+                try:
+                    return json.loads(Path(path).read_text())
+                except json.JSONDecodeError:
+                    pass
+            time.sleep(0.05)
+        return None
+
+    def game_record(self):
+        return self.wait_for(self.args_file, 10)
+
+    def assertMessageBox(self, title, message):
+        self.assertIn(f"{title}: {message}", self.stderr, self.stderr)
+
+    def assertNoMessageBox(self):
+        for title in ("Error:", "Update Error:", "Installation Error:", "Connection Error:"):
+            self.assertNotIn(title, self.stderr, self.stderr)
+
+    def local_manifest(self):
+        raw = (self.storage / "data" / "manifest.dat").read_bytes()
+        text = zlib.decompress(raw).decode("utf-8")
+        return text, json.loads(text)
+
+    def installed(self, rel):
+        return self.storage / "data" / rel

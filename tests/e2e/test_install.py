@@ -1,0 +1,82 @@
+"""First install from the game archive, the repair pass after it, and a run with nothing to do."""
+
+import json
+import unittest
+
+from launcher_support import Game, LauncherTest
+
+ARGS = ["TOKEN-123", "en", "US", "tag"]
+
+
+class FullInstall(LauncherTest):
+    def setUp(self):
+        super().setUp()
+        self.game = Game(self.tmp / "game", {
+            "readme.txt": b"hello",
+            "maps/level 1.map": b"m" * 70000,
+            "maps/deep/level2.map": bytes(range(256)) * 300,
+            "sounds/click.ogg": b"\x00\x01" * 1000,
+        })
+        # The archive lacks one listed file, which the second pass fetches.
+        lacking = "sounds/click.ogg"
+        self.game.archive(self.root / "game.zip", only=[n for n in sorted(self.game.files) if n != lacking])
+        self.publish_files(self.game, [lacking])
+        self.manifest = self.manifest_for(self.game, extra_key={"nested": [1, {"k": "v"}]})
+        self.publish(self.manifest)
+
+    def test_first_run_installs_then_fetches_what_the_archive_lacked(self):
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertNoMessageBox()
+        for name, data in self.game.files.items():
+            self.assertEqual(self.installed(name).read_bytes(), data, name)
+        self.assertEqual(self.requested_paths(),
+                         ["/update/manifest.json", "/game.zip", "/data/sounds/click.ogg"])
+        text, doc = self.local_manifest()
+        self.assertEqual(doc, self.manifest)  # every key kept, at every depth
+        self.assertEqual(text, json.dumps(self.manifest, separators=(",", ":")))  # compact, no line end
+        record = self.game_record()
+        self.assertEqual(record["args"], ARGS)
+        self.assertEqual(record["cwd"], str(self.work))
+        # The game starts 3 s after the update completes, and the launcher
+        # ends 100 ms after that.
+        self.assertGreaterEqual(self.elapsed, 3.0)
+
+    def test_second_run_fetches_nothing_and_starts_the_game(self):
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        before = (self.storage / "data" / "manifest.dat").stat().st_mtime_ns
+        self.args_file.unlink()
+        self.server.clear_requests()
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json"])
+        self.assertEqual((self.storage / "data" / "manifest.dat").stat().st_mtime_ns, before)
+        self.assertEqual(self.game_record()["args"], ARGS)
+
+    def test_damaged_local_manifest_means_install_again(self):
+        (self.storage / "data").mkdir(parents=True)
+        (self.storage / "data" / "manifest.dat").write_bytes(b"not a zlib stream")
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertIn("/game.zip", self.requested_paths())
+        self.assertEqual(self.local_manifest()[1], self.manifest)
+
+    def test_archive_download_failure(self):
+        self.server.set_faults({"/game.zip": {"status": 500}})
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertEqual(self.code, 0)
+        self.assertMessageBox("Installation Error", "Could not perform the installation.")
+        self.assertFalse((self.storage / "data" / "manifest.dat").exists())
+        self.assertFalse(self.args_file.exists())
+
+    def test_archive_the_reader_rejects_ends_with_the_error_box(self):
+        (self.root / "game.zip").write_bytes(b"MZ this is not a zip archive")
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertEqual(self.code, 255)
+        self.assertMessageBox("Error", "Invalid Zip Data")
+        self.assertFalse((self.storage / "data" / "manifest.dat").exists())
+
+
+if __name__ == "__main__":
+    unittest.main()

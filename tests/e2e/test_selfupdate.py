@@ -1,0 +1,91 @@
+"""The launcher version check and the hand-over to the external patcher."""
+
+import os
+import subprocess
+import unittest
+
+from launcher_support import Game, LAUNCHER, LauncherTest, find_built, sign_program
+
+ARGS = ["TOKEN", "en", "US", "tag"]
+
+
+class VersionCheck(LauncherTest):
+    def setUp(self):
+        super().setUp()
+        self.game = Game(self.tmp / "game", {"a.txt": b"a"})
+        self.game.archive(self.root / "game.zip")
+        patcher_dir = self.tmp / "patcher"
+        patcher_dir.mkdir()
+        sign_program(find_built("record-args"), patcher_dir / "patcher.exe")
+        (patcher_dir / "notes").mkdir()
+        (patcher_dir / "notes" / "changes.txt").write_text("new launcher")
+        subprocess.run(["zip", "-q", "-r", str(self.root / "patcher.zip"), "patcher.exe", "notes"],
+                       cwd=patcher_dir, check=True)
+        self.patch = self.storage / "patch"
+
+    def run_with(self, patcher_version, **kw):
+        m = self.manifest_for(self.game)
+        if patcher_version is None:
+            del m["patcherVersion"]
+        else:
+            m["patcherVersion"] = patcher_version
+        self.publish(m)
+        self.run_launcher(*ARGS, **kw)
+
+    def test_same_or_older_launcher_version_updates_the_game(self):
+        for version in ("1.0.5", "1.0.4", "0.9.99"):
+            with self.subTest(version=version):
+                self.server.clear_requests()
+                self.run_with(version)
+                self.assertEqual(self.code, 0, self.stderr)
+                self.assertNotIn("/patcher.zip", self.requested_paths())
+                self.assertFalse(self.patch.exists())
+                self.assertEqual(self.game_record()["args"], ARGS)
+                self.args_file.unlink()
+
+    def test_newer_launcher_version_hands_over_to_the_patcher(self):
+        for version in ("1.0.6", "1.0.100"):
+            with self.subTest(version=version):
+                self.server.clear_requests()
+                self.run_with(version)
+                self.assertEqual(self.code, 0, self.stderr)
+                self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/patcher.zip"])
+                folder = (self.patch / "installation.txt").read_bytes()
+                self.assertFalse(folder.endswith(b"\n"))
+                self.assertEqual(folder.decode("utf-8").rstrip("/"), str(LAUNCHER.parent))
+                self.assertEqual((self.patch / "notes" / "changes.txt").read_text(), "new launcher")
+                record = self.game_record()
+                self.assertEqual(record["args"], [])  # the patcher gets no arguments
+                self.assertFalse((self.storage / "data").exists())
+                self.args_file.unlink()
+
+    def test_malformed_or_missing_versions_start_nothing(self):
+        for version in ("1.0", "1.0.5.1", "", "v1", None):
+            with self.subTest(version=version):
+                self.run_with(version, wait_for_game=False)
+                self.assertEqual(self.code, 255)
+                self.assertMessageBox("Error", "Unable to parse malformed version.")
+                self.assertFalse(self.args_file.exists())
+                self.assertFalse(self.patch.exists())
+
+    def test_patcher_download_failure(self):
+        self.server.set_faults({"/patcher.zip": {"status": 404}})
+        self.run_with("2.0.0", wait_for_game=False)
+        self.assertEqual(self.code, 0)
+        self.assertMessageBox("Connection Error", "Could not connect to the remote update server.")
+        self.assertFalse(self.args_file.exists())
+
+    def test_unsigned_patcher_is_not_started(self):
+        patcher_dir = self.tmp / "unsigned"
+        patcher_dir.mkdir()
+        (patcher_dir / "patcher.exe").write_bytes(find_built("record-args").read_bytes())
+        os.unlink(self.root / "patcher.zip")
+        subprocess.run(["zip", "-q", str(self.root / "patcher.zip"), "patcher.exe"], cwd=patcher_dir, check=True)
+        self.run_with("1.0.6", wait_for_game=False)
+        self.assertEqual(self.code, 0)
+        self.assertMessageBox("Installation Error", "Installation failed.")
+        self.assertFalse(self.args_file.exists())
+
+
+if __name__ == "__main__":
+    unittest.main()

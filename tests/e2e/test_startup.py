@@ -1,0 +1,99 @@
+"""Start-up: the command line, the manifest request, the game's start and its signature."""
+
+import subprocess
+import unittest
+
+from launcher_support import Game, LAUNCHER, LauncherTest
+
+ARGS = ["TOKEN", "en", "US", "tag"]
+
+
+class CommandLine(LauncherTest):
+    def setUp(self):
+        super().setUp()
+        self.game = Game(self.tmp / "game", {"a.txt": b"a"})
+        self.game.archive(self.root / "game.zip")
+        self.publish(self.manifest_for(self.game))
+
+    def test_no_arguments(self):
+        self.run_launcher(wait_for_game=False)
+        self.assertEqual(self.code, 255)
+        self.assertMessageBox("Error", "Error loading the game")
+        self.assertEqual(self.requests(), [])  # the update engine never started
+
+    def test_single_argument_gives_three_empty_ones(self):
+        self.run_launcher("only-token")
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.game_record()["args"], ["only-token", "", "", ""])
+
+    def test_values_reach_the_game_exactly(self):
+        values = ["tok en", 'say "hi"', "trailing\\", ""]
+        self.run_launcher(*values)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.game_record()["args"], values)
+
+    def test_a_window_option_counts_as_a_value_too(self):
+        self.run_launcher("--window-width=800", "en")
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.game_record()["args"], ["--window-width=800", "en", "", ""])
+
+    def test_extra_values_are_ignored(self):
+        self.run_launcher(*ARGS, "fifth", "sixth")
+        self.assertEqual(self.game_record()["args"], ARGS)
+
+    def test_exported_symbols(self):
+        out = subprocess.run(["nm", "-D", "--defined-only", str(LAUNCHER)], capture_output=True, text=True,
+                             check=True).stdout
+        for name in ("NvOptimusEnablement", "AmdPowerXpressRequestHighPerformance", "hx_cffi"):
+            self.assertRegex(out, rf"\b{name}\b")
+
+
+class ManifestRequest(LauncherTest):
+    def test_unreachable_server(self):
+        self.server.__exit__(None, None, None)
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.server.__enter__()
+        self.assertEqual(self.code, 0)
+        self.assertMessageBox("Connection Error", "Could not connect to the remote update server.")
+
+    def test_http_error(self):
+        self.server.set_faults({"/update/manifest.json": {"status": 503}})
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertEqual(self.code, 0)
+        self.assertMessageBox("Connection Error", "Could not connect to the remote update server.")
+
+    def test_manifest_that_is_not_json(self):
+        self.publish("<html>maintenance</html>")
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertEqual(self.code, 255)
+        self.assertIn("Error: ", self.stderr)
+
+    def test_manifest_that_is_not_an_object(self):
+        for text in ("null", "[1,2]", "\"1.0.6\""):
+            with self.subTest(text=text):
+                self.publish(text)
+                self.run_launcher(*ARGS, wait_for_game=False)
+                self.assertEqual(self.code, 255)
+                self.assertMessageBox("Error", "The update manifest is not a JSON object.")
+
+
+class GameSignature(LauncherTest):
+    def check_refused(self, game):
+        game.archive(self.root / "game.zip")
+        self.publish(self.manifest_for(game))
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertEqual(self.code, 0)
+        self.assertMessageBox("Update Error", "Could not complete the update.")
+        self.assertFalse(self.args_file.exists())
+        # The local copy was saved before the check.
+        self.assertTrue((self.storage / "data" / "manifest.dat").exists())
+
+    def test_unsigned_game_is_not_started(self):
+        self.check_refused(Game(self.tmp / "g1", {"a.txt": b"a"}, signed=False))
+
+    def test_game_of_another_publisher_is_not_started(self):
+        self.check_refused(Game(self.tmp / "g2", {"a.txt": b"a"}, identity="other"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,128 @@
+"""The game-update view in a real window under Xvfb: size, position and what it shows."""
+
+import os
+import re
+import shutil
+import subprocess
+import time
+import unittest
+from pathlib import Path
+
+from launcher_support import Game, LAUNCHER, LauncherTest
+
+TITLE = "Solvara:Nebular Strife"
+
+
+def free_display():
+    for n in range(91, 140):
+        if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists():
+            return f":{n}"
+    raise RuntimeError("no free X display")
+
+
+class Xvfb:
+    def __init__(self, width, height):
+        self.display = free_display()
+        self.proc = subprocess.Popen(["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if subprocess.run(["xdpyinfo", "-display", self.display], capture_output=True).returncode == 0:
+                return
+            time.sleep(0.1)
+        raise RuntimeError("Xvfb did not start")
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(5)
+
+
+def window_geometry(display, title):
+    """(x, y, width, height) of the top-level window with that title, or None."""
+    out = subprocess.run(["xwininfo", "-display", display, "-name", title], capture_output=True, text=True)
+    if out.returncode != 0:
+        return None
+    values = {}
+    for key, label in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"), ("w", "Width"),
+                       ("h", "Height"), ("state", "Map State")):
+        m = re.search(rf"{label}:\s+(\S+)", out.stdout)
+        values[key] = m.group(1) if m else None
+    if values["state"] != "IsViewable":
+        return None
+    return int(values["x"]), int(values["y"]), int(values["w"]), int(values["h"])
+
+
+def pixel(png, x, y):
+    """(r, g, b) of one pixel of a PNG, read with ImageMagick."""
+    out = subprocess.run(["convert", str(png), "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                         capture_output=True, text=True, check=True).stdout
+    m = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
+    return tuple(int(v) for v in m.groups())
+
+
+@unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xwininfo"), "Xvfb is not installed")
+class ViewUnderXvfb(LauncherTest):
+    def setUp(self):
+        super().setUp()
+        self.game = Game(self.tmp / "game", {"big.bin": os.urandom(600_000)})
+        self.game.archive(self.root / "game.zip")
+        self.publish(self.manifest_for(self.game))
+        # Slow enough that the window is up for a while.
+        self.server.set_faults({"/game.zip": {"rate": 400_000}})
+
+    def run_on_screen(self, width, height):
+        x = Xvfb(width, height)
+        shots = []
+        try:
+            env = {k: v for k, v in os.environ.items() if k not in ("SDL_VIDEODRIVER",)}
+            env.update({"DISPLAY": x.display, "XDG_DATA_HOME": str(self.data_home),
+                        "SNS_RECORD_ARGS_TO": str(self.args_file)})
+            proc = subprocess.Popen([str(LAUNCHER), "T", "en", "US", "tag"], cwd=self.work, env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            geometry = None
+            deadline = time.monotonic() + 60
+            while proc.poll() is None and time.monotonic() < deadline:
+                g = window_geometry(x.display, TITLE)
+                if g:
+                    geometry = g
+                    shot = self.tmp / f"shot-{len(shots)}.png"
+                    if subprocess.run(["import", "-display", x.display, "-window", "root", str(shot)],
+                                      capture_output=True).returncode == 0:
+                        shots.append(shot)
+                time.sleep(0.25)
+            out, err = proc.communicate(timeout=30)
+            self.assertEqual(proc.returncode, 0, err)
+            return geometry, shots
+        finally:
+            x.close()
+
+    def check(self, width, height, expected, scale):
+        geometry, shots = self.run_on_screen(width, height)
+        self.assertEqual(geometry, expected)
+        self.assertTrue(shots, "no screenshot taken")
+        last = shots[-1]
+        keep = Path(os.environ.get("SNS_SCREENSHOT_KEEP", "/tmp")) / f"sns-view-{width}x{height}.png"
+        shutil.copy(last, keep)
+        ox, oy = expected[0], expected[1]
+
+        def at(px, py):
+            return pixel(last, ox + int(px * scale), oy + int(py * scale))
+
+        # The completed view: the green bar through the slot on both sides of
+        # the percentage plate.
+        for px in (300, 1150):
+            r, g, b = at(px, 766)
+            self.assertGreater(g, 120, (px, r, g, b))
+            self.assertLess(r, 80, (px, r, g, b))
+        # Rows 0 to 20 are transparent: the stage colour shows, not the picture.
+        self.assertEqual(at(700, 10), at(10, 10))
+
+    def test_1920_by_1080(self):
+        self.check(1920, 1080, (254, 122, 1412, 835), 1.0)
+
+    def test_2560_by_1440(self):
+        self.check(2560, 1440, (339, 163, 1882, 1113), 1882 / 1412)
+
+
+if __name__ == "__main__":
+    unittest.main()
