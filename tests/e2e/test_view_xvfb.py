@@ -100,22 +100,25 @@ class ViewUnderXvfb(LauncherTest):
         geometry, shots = self.run_on_screen(width, height)
         self.assertEqual(geometry, expected)
         self.assertTrue(shots, "no screenshot taken")
-        last = shots[-1]
-        keep = Path(os.environ.get("SNS_SCREENSHOT_KEEP", "/tmp")) / f"sns-view-{width}x{height}.png"
-        shutil.copy(last, keep)
         ox, oy = expected[0], expected[1]
 
-        def at(px, py):
-            return pixel(last, ox + int(px * scale), oy + int(py * scale))
+        def at(shot, px, py):
+            return pixel(shot, ox + int(px * scale), oy + int(py * scale))
 
-        # The completed view: the green bar through the slot on both sides of
-        # the percentage plate.
-        for px in (300, 1150):
-            r, g, b = at(px, 766)
-            self.assertGreater(g, 120, (px, r, g, b))
-            self.assertLess(r, 80, (px, r, g, b))
+        def green(rgb):
+            r, g, b = rgb
+            return g > 120 and r < 80
+
+        # The completed view (shown for 3 s before the game starts): the green
+        # bar through the slot on both sides of the percentage plate. Under
+        # load the last screenshot may come late, so any one of them will do.
+        completed = [s for s in shots if green(at(s, 300, 766)) and green(at(s, 1150, 766))]
+        self.assertTrue(completed, "no screenshot shows the full bar")
+        shot = completed[-1]
+        keep = Path(os.environ.get("SNS_SCREENSHOT_KEEP", "/tmp")) / f"sns-view-{width}x{height}.png"
+        shutil.copy(shot, keep)
         # Rows 0 to 20 are transparent: the stage colour shows, not the picture.
-        self.assertEqual(at(700, 10), at(10, 10))
+        self.assertEqual(at(shot, 700, 10), at(shot, 10, 10))
 
     def test_1920_by_1080(self):
         self.check(1920, 1080, (254, 122, 1412, 835), 1.0)
