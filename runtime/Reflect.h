@@ -234,6 +234,22 @@ private:
   std::unique_ptr<ClassInfo> info_;
 };
 
+// A static function as a method reachable by name: no arguments, or one
+// argument of a class type (a value of another class is passed as null).
+inline std::function<Dynamic(const Array&)> byName(void (*fn)()) {
+  return [fn](const Array&) {
+    fn();
+    return Dynamic();
+  };
+}
+template <class T>
+std::function<Dynamic(const Array&)> byName(void (*fn)(const std::shared_ptr<T>&)) {
+  return [fn](const Array& a) {
+    fn(arg(a, 0).as<T>());
+    return Dynamic();
+  };
+}
+
 // Looks a registered class up by name, throwing when it is missing: for
 // registration code that names a base class.
 const ClassInfo* requireClass(std::string_view name);

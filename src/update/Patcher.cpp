@@ -186,42 +186,27 @@ void Patcher::_writePathFile() {
 void Patcher::__register() {
   using runtime::Array;
   using runtime::Dynamic;
-  auto handler = [](void (*fn)(const EventPtr&)) {
-    return [fn](const Array& a) {
-      fn(runtime::arg(a, 0).as<Event>());
-      return Dynamic();
-    };
-  };
-  auto action = [](void (*fn)()) {
-    return [fn](const Array&) {
-      fn();
-      return Dynamic();
-    };
-  };
+  using runtime::byName;
   runtime::ClassBuilder<Patcher>("update.Patcher")
       .staticVar("_patcherWindow", &_patcherWindow)
       .staticVar("_patcherUI", &_patcherUI)
       .staticVar("_zipLoader", &_zipLoader)
-      .staticMethod("load", 0, action(&load))
-      .staticMethod("_loadManifestData", 0, action(&_loadManifestData))
-      .staticMethod("manifestLoader_onComplete", 1, handler(&manifestLoader_onComplete))
-      .staticMethod("_validatePatcherVersion", 0, action(&_validatePatcherVersion))
-      .staticMethod("_updatePatcher", 0, action(&_updatePatcher))
-      .staticMethod("_downloadLatest", 0, action(&_downloadLatest))
-      .staticMethod("downloadLoader_onError", 1, handler(&downloadLoader_onError))
-      .staticMethod("downloadLoader_onComplete", 1, handler(&downloadLoader_onComplete))
-      .staticMethod("_savePatcher", 1,
-                    [](const Array& a) {
-                      _savePatcher(runtime::arg(a, 0).as<openfl::utils::ByteArray>());
-                      return Dynamic();
-                    })
-      .staticMethod("zipLoader_onError", 1, handler(&zipLoader_onError))
-      .staticMethod("zipLoader_onComplete", 1, handler(&zipLoader_onComplete))
-      .staticMethod("_onUnzipComplete", 1, handler(&_onUnzipComplete))
-      .staticMethod("_writePathFile", 0, action(&_writePathFile))
-      .staticMethod("downloadLoader_onProgress", 1, handler(&downloadLoader_onProgress))
-      .staticMethod("_createUI", 0, action(&_createUI))
-      .staticMethod("manifestLoader_onError", 1, handler(&manifestLoader_onError));
+      .staticMethod("load", 0, byName(&load))
+      .staticMethod("_loadManifestData", 0, byName(&_loadManifestData))
+      .staticMethod("manifestLoader_onComplete", 1, byName(&manifestLoader_onComplete))
+      .staticMethod("_validatePatcherVersion", 0, byName(&_validatePatcherVersion))
+      .staticMethod("_updatePatcher", 0, byName(&_updatePatcher))
+      .staticMethod("_downloadLatest", 0, byName(&_downloadLatest))
+      .staticMethod("downloadLoader_onError", 1, byName(&downloadLoader_onError))
+      .staticMethod("downloadLoader_onComplete", 1, byName(&downloadLoader_onComplete))
+      .staticMethod("_savePatcher", 1, byName(&_savePatcher))
+      .staticMethod("zipLoader_onError", 1, byName(&zipLoader_onError))
+      .staticMethod("zipLoader_onComplete", 1, byName(&zipLoader_onComplete))
+      .staticMethod("_onUnzipComplete", 1, byName(&_onUnzipComplete))
+      .staticMethod("_writePathFile", 0, byName(&_writePathFile))
+      .staticMethod("downloadLoader_onProgress", 1, byName(&downloadLoader_onProgress))
+      .staticMethod("_createUI", 0, byName(&_createUI))
+      .staticMethod("manifestLoader_onError", 1, byName(&manifestLoader_onError));
 }
 
 void Patcher::__boot() {

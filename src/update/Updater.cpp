@@ -101,14 +101,21 @@ void Updater::load(const std::shared_ptr<ui::UpdaterUI>& view) {
   _loadCurrentManifest();
 }
 
+namespace {
+// The counters and speed samples of one pass of the update decision.
+void resetRunState() {
+  Updater::_currentIndex = 0;
+  Updater::_completionPercentage = 0;
+  Updater::downloadRate = 0;
+  Updater::_totalFiles = 0;
+  Updater::prevMS = 0;
+  Updater::prevBytes = 0;
+  Updater::avg.clear();
+}
+}  // namespace
+
 void Updater::_loadCurrentManifest() {
-  _currentIndex = 0;
-  _completionPercentage = 0;
-  downloadRate = 0;
-  _totalFiles = 0;
-  prevMS = 0;
-  prevBytes = 0;
-  avg.clear();
+  resetRunState();
   auto file = storage("data\\manifest.dat");
   if (!file->get_exists()) {
     _updateAll();
@@ -450,18 +457,7 @@ void Updater::_exitLauncher() { platform::exitProcess(0); }
 
 void Updater::__register() {
   using runtime::Array;
-  auto handler = [](void (*fn)(const EventPtr&)) {
-    return [fn](const Array& a) {
-      fn(runtime::arg(a, 0).as<Event>());
-      return Dynamic();
-    };
-  };
-  auto action = [](void (*fn)()) {
-    return [fn](const Array&) {
-      fn();
-      return Dynamic();
-    };
-  };
+  using runtime::byName;
   auto pathList = [](const Dynamic& v) {
     auto list = std::make_shared<std::vector<std::string>>();
     if (auto a = v.asArray())
@@ -494,12 +490,8 @@ void Updater::__register() {
               for (auto& s : *a) avg.push_back(s.asFloat());
           })
       .staticVar("_zipLoader", &_zipLoader)
-      .staticMethod("load", 1,
-                    [](const Array& a) {
-                      load(runtime::arg(a, 0).as<ui::UpdaterUI>());
-                      return Dynamic();
-                    })
-      .staticMethod("_loadCurrentManifest", 0, action(&_loadCurrentManifest))
+      .staticMethod("load", 1, byName(&load))
+      .staticMethod("_loadCurrentManifest", 0, byName(&_loadCurrentManifest))
       .staticMethod("_update", 1,
                     [](const Array& a) {
                       _update(runtime::arg(a, 0).asBool());
@@ -516,7 +508,7 @@ void Updater::__register() {
                       fillList(runtime::arg(a, 0), paths);
                       return Dynamic();
                     })
-      .staticMethod("_updateComparison", 0, action(&_updateComparison))
+      .staticMethod("_updateComparison", 0, byName(&_updateComparison))
       .staticMethod("_updateFileWith", 1,
                     [pathList](const Array& a) {
                       _updateFileWith(pathList(runtime::arg(a, 0)));
@@ -527,20 +519,20 @@ void Updater::__register() {
                       _updateInfo(Std::text(runtime::arg(a, 0)));
                       return Dynamic();
                     })
-      .staticMethod("_updateAll", 0, action(&_updateAll))
-      .staticMethod("_installGameData", 0, action(&_installGameData))
-      .staticMethod("fileLoader_onProgress", 1, handler(&fileLoader_onProgress))
+      .staticMethod("_updateAll", 0, byName(&_updateAll))
+      .staticMethod("_installGameData", 0, byName(&_installGameData))
+      .staticMethod("fileLoader_onProgress", 1, byName(&fileLoader_onProgress))
       .staticMethod("_toMBPS", 0, [](const Array&) { return Dynamic(_toMBPS()); })
       .staticMethod("_toKBPS", 0, [](const Array&) { return Dynamic::number(_toKBPS()); })
-      .staticMethod("fileLoader_onError", 1, handler(&fileLoader_onError))
-      .staticMethod("fileLoader_onComplete", 1, handler(&fileLoader_onComplete))
-      .staticMethod("zipLoader_onError", 1, handler(&zipLoader_onError))
-      .staticMethod("zipLoader_onComplete", 1, handler(&zipLoader_onComplete))
-      .staticMethod("_onUnzipComplete", 1, handler(&_onUnzipComplete))
-      .staticMethod("_updateManifest", 0, action(&_updateManifest))
-      .staticMethod("_checkVersion", 0, action(&_checkVersion))
-      .staticMethod("_checkFileIntegrity", 0, action(&_checkFileIntegrity))
-      .staticMethod("launchGame", 0, action(&launchGame))
+      .staticMethod("fileLoader_onError", 1, byName(&fileLoader_onError))
+      .staticMethod("fileLoader_onComplete", 1, byName(&fileLoader_onComplete))
+      .staticMethod("zipLoader_onError", 1, byName(&zipLoader_onError))
+      .staticMethod("zipLoader_onComplete", 1, byName(&zipLoader_onComplete))
+      .staticMethod("_onUnzipComplete", 1, byName(&_onUnzipComplete))
+      .staticMethod("_updateManifest", 0, byName(&_updateManifest))
+      .staticMethod("_checkVersion", 0, byName(&_checkVersion))
+      .staticMethod("_checkFileIntegrity", 0, byName(&_checkFileIntegrity))
+      .staticMethod("launchGame", 0, byName(&launchGame))
       .staticMethod("_searchForMissingFiles", 1, [fillList](const Array& a) {
         std::vector<std::string> paths;
         _searchForMissingFiles(paths);
@@ -552,14 +544,8 @@ void Updater::__register() {
 void Updater::__boot() {
   _currentManifest = nullptr;
   _updaterUI = nullptr;
-  _currentIndex = 0;
-  _completionPercentage = 0;
-  _totalFiles = 0;
-  downloadRate = 0;
-  prevMS = 0;
-  prevBytes = 0;
-  avg.clear();
   _zipLoader = nullptr;
+  resetRunState();
 }
 
 }  // namespace update
