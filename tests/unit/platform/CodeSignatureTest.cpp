@@ -149,6 +149,9 @@ bool osslsigncodeAccepts(const fs::path& path) {
   return status == 0;
 }
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class PeSignatureTest : public testing::TestWithParam<Case> {};
 
 TEST_P(PeSignatureTest, VerdictMatchesAndAgreesWithOsslsigncode) {

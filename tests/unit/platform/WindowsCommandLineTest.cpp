@@ -76,6 +76,9 @@ struct RoundTrip {
   Args args;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
 class WindowsCommandLineRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(WindowsCommandLineRoundTrip, ParsesBackToTheArguments) {

@@ -28,6 +28,9 @@ struct Case {
   int triggers;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class ButtonPointer : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ButtonPointer, StateAndTriggers) {

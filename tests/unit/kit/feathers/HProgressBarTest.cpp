@@ -18,6 +18,11 @@ struct Case {
   double fillWidth;  // of a bar 200 wide
 };
 
+// Test names and failure messages show the case's numbers.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "value " << c.value << " in " << c.minimum << ".." << c.maximum;
+}
+
 class HProgressBarFill : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HProgressBarFill, StoresTheValueAndClampsOnlyTheFill) {
