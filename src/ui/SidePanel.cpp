@@ -123,9 +123,7 @@ void SidePanel::addProduct(const runtime::Dynamic& product) {
 
 std::string SidePanel::getCurrentLaunchPath() {
   if (_productList->get_selectedIndex() <= -1) return "";
-  // Our storage folder's path ends with a separator; "/data/" brings its own.
   auto storage = openfl::filesystem::File::applicationStorageDirectory()->get_nativePath();
-  if (!storage.empty() && (storage.back() == '/' || storage.back() == '\\')) storage.pop_back();
   return storage + "/data/" + runtime::Std::string(runtime::Reflect::field(_productList->get_selectedItem(), "exe"));
 }
 

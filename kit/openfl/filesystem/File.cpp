@@ -20,11 +20,22 @@ std::string File::normalise(const std::string& path) {
   return out;
 }
 
+namespace {
+// A folder's path as the kit reports it: without a trailing separator (the
+// native layer hands them out with one).
+std::string folderPath(std::string path) {
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  return path;
+}
+}  // namespace
+
 std::shared_ptr<File> File::applicationStorageDirectory() {
-  return std::make_shared<File>(FileSystem::prefPath(COMPANY, APPLICATION));
+  return std::make_shared<File>(folderPath(FileSystem::prefPath(COMPANY, APPLICATION)));
 }
 
-std::shared_ptr<File> File::applicationDirectory() { return std::make_shared<File>(FileSystem::basePath()); }
+std::shared_ptr<File> File::applicationDirectory() {
+  return std::make_shared<File>(folderPath(FileSystem::basePath()));
+}
 
 std::shared_ptr<File> File::resolvePath(const std::string& path) const {
   std::string p = normalise(path);

@@ -14,9 +14,9 @@ public:
   explicit File(std::string nativePath = "");
 
   // The application's storage folder (Orlune/SNS-Desktop below the user's
-  // data folder, which XDG_DATA_HOME moves); ends with a separator.
+  // data folder, which XDG_DATA_HOME moves), without a trailing separator.
   static std::shared_ptr<File> applicationStorageDirectory();
-  // The folder of the executable; ends with a separator.
+  // The folder of the executable, without a trailing separator.
   static std::shared_ptr<File> applicationDirectory();
 
   // The path below this one. A path given with a trailing separator keeps it

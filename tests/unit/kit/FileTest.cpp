@@ -37,15 +37,17 @@ TEST(File, StorageFolderFollowsXdgDataHome) {
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else
     ::unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(storage->get_nativePath(), dir.folder() + "Orlune/SNS-Desktop/");
+  // A folder's path carries no trailing separator; resolving adds one.
+  EXPECT_EQ(storage->get_nativePath(), dir.folder() + "Orlune/SNS-Desktop");
+  EXPECT_EQ(storage->resolvePath("data\\")->get_nativePath(), dir.folder() + "Orlune/SNS-Desktop/data/");
   EXPECT_TRUE(storage->get_isDirectory());
 }
 
 TEST(File, ApplicationDirectoryIsTheExecutablesFolder) {
   auto app = File::applicationDirectory()->get_nativePath();
   ASSERT_FALSE(app.empty());
-  EXPECT_EQ(app.back(), '/');
-  EXPECT_TRUE(std::filesystem::exists(app + "kit_tests"));
+  EXPECT_NE(app.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(app + "/kit_tests"));
 }
 
 TEST(File, CreateDirectoryExistsAndFailure) {
