@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "TestFiles.h"
 #include "platform/ChildProcess.h"
 
 namespace {
@@ -25,21 +26,7 @@ using Args = std::vector<std::optional<std::string>>;
 
 const fs::path kRecordArgs = fs::path(SNS_BUILD_DIR) / "tests/helpers/record-args/record-args";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "sns-child-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing_support::TempDir;
 
 // Sets a variable for the scope, so that children inherit it.
 class ScopedEnv {
