@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     program::registerAllClasses();
     program::runStaticInitialisers();
     ApplicationMain::main();
-    kit::native::Loop::main().runPending();
+    while (kit::native::Loop::main().runPending()) {
+    }
     return 0;
   } catch (const runtime::Thrown& t) {
     kit::native::showMessageBox(nullptr, "Error", runtime::Std::string(t.value()));
