@@ -46,13 +46,14 @@ void alertAndExit(const char* message, const char* title) {
   platform::exitProcess(0);
 }
 
-namespace {
-// The extraction could not write an entry: the hand-over cannot finish.
-void archive_onWriteError(const openfl::events::EventPtr& e) {
+void traceFailure(const openfl::events::EventPtr& e) {
   if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
+}
+
+void archive_onWriteError(const openfl::events::EventPtr& e) {
+  traceFailure(e);
   alertAndExit(Patcher::INSTALLATION_FAILED, Patcher::INSTALLATION_ERROR_TITLE);
 }
-}  // namespace
 
 void Patcher::load() { _loadManifestData(); }
 
@@ -80,7 +81,7 @@ void Patcher::manifestLoader_onComplete(const EventPtr& e) {
 }
 
 void Patcher::manifestLoader_onError(const EventPtr& e) {
-  if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
+  traceFailure(e);
   alertAndExit(CONNECTION_ERROR, CONNECTION_ERROR_TITLE);
 }
 
@@ -127,7 +128,7 @@ void Patcher::downloadLoader_onProgress(const EventPtr& e) {
 }
 
 void Patcher::downloadLoader_onError(const EventPtr& e) {
-  if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
+  traceFailure(e);
   alertAndExit(CONNECTION_ERROR, CONNECTION_ERROR_TITLE);
 }
 

@@ -57,5 +57,10 @@ public:
 // Shows a message box on the application's main window and ends the process
 // with exit code 0 once it is closed.
 void alertAndExit(const char* message, const char* title);
+// Puts a failure event's text in the debug trace.
+void traceFailure(const openfl::events::EventPtr& e);
+// An archive whose extraction could not write an entry: the install or the
+// hand-over cannot finish.
+void archive_onWriteError(const openfl::events::EventPtr& e);
 
 }  // namespace update

@@ -281,7 +281,7 @@ void Updater::_updateFileWith(const FileList& paths) {
     auto loader = std::dynamic_pointer_cast<URLLoader>(e->target);
     step->detach(loader);
     *step = Step{};
-    if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
+    traceFailure(e);
     failed();
   });
 
@@ -375,18 +375,12 @@ void detachArchiveDownload(const openfl::events::EventPtr& e) {
   loader->removeEventListener(ProgressEvent::PROGRESS, Listener(&Updater::fileLoader_onProgress));
   loader->removeEventListener(Event::COMPLETE, Listener(&Updater::fileLoader_onComplete));
 }
-
-// The extraction could not write an entry: the install cannot finish.
-void archive_onWriteError(const openfl::events::EventPtr& e) {
-  if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
-  alertAndExit(Updater::INSTALL_FAILED, Updater::INSTALL_ERROR_TITLE);
-}
 }  // namespace
 
 void Updater::fileLoader_onError(const EventPtr& e) {
   detachArchiveDownload(e);
-  if (auto err = std::dynamic_pointer_cast<openfl::events::IOErrorEvent>(e)) runtime::trace(err->text);
-  alertAndExit(INSTALL_DOWNLOAD_FAILED, INSTALL_ERROR_TITLE);
+  traceFailure(e);
+  alertAndExit(INSTALL_DOWNLOAD_FAILED, Patcher::INSTALLATION_ERROR_TITLE);
 }
 
 void Updater::fileLoader_onComplete(const EventPtr& e) {
@@ -408,7 +402,9 @@ void Updater::zipLoader_onComplete(const EventPtr& e) {
   zipFile->unzipTo(storage("data\\")->get_nativePath(), true);
 }
 
-void Updater::zipLoader_onError(const EventPtr&) { alertAndExit(INSTALL_FAILED, INSTALL_ERROR_TITLE); }
+void Updater::zipLoader_onError(const EventPtr&) {
+  alertAndExit(Patcher::INSTALLATION_FAILED, Patcher::INSTALLATION_ERROR_TITLE);
+}
 
 void Updater::_onUnzipComplete(const EventPtr& e) {
   auto zipFile = std::dynamic_pointer_cast<openfl::events::EventDispatcher>(e->target);

@@ -77,9 +77,7 @@ public:
   // The URL of a single game file.
   static std::string __fileURL(const std::optional<std::string>& dataPath, const std::string& path);
 
-  inline static const char* const INSTALL_ERROR_TITLE = "Installation Error";
   inline static const char* const INSTALL_DOWNLOAD_FAILED = "Could not perform the installation.";
-  inline static const char* const INSTALL_FAILED = "Installation failed.";
   inline static const char* const UPDATE_ERROR_TITLE = "Update Error";
   inline static const char* const UPDATE_FAILED = "Could not complete the update.";
   inline static const char* const COULD_NOT_START = "Could not start process";
