@@ -48,6 +48,10 @@ bool File::get_exists() const { return FileSystem::exists(nativePath_); }
 
 bool File::get_isDirectory() const { return FileSystem::isDirectory(nativePath_); }
 
+bool File::__isRegularFile() const { return FileSystem::isRegularFile(nativePath_); }
+
+bool File::__deleteFile() const { return FileSystem::removeFile(nativePath_); }
+
 void File::createDirectory() const {
   if (!FileSystem::createDirectories(nativePath_)) throw runtime::Thrown(CREATE_DIRECTORY_FAILED + nativePath_);
 }

@@ -26,6 +26,12 @@ public:
   std::string get_nativePath() const { return nativePath_; }
   bool get_exists() const;
   bool get_isDirectory() const;
+  // A regular file, not a folder or a link; beneath the storage folder also
+  // reached through no link.
+  bool __isRegularFile() const;
+  // Removes the file (or a link itself, never a folder). False when
+  // something is still there.
+  bool __deleteFile() const;
 
   // Makes the folder and its missing parents; an existing folder is no
   // failure. Throws "Could not create directory:" + path otherwise.
