@@ -40,9 +40,21 @@ std::shared_ptr<openfl::display::Window> Patcher::_patcherWindow;
 std::shared_ptr<ui::PatcherUI> Patcher::_patcherUI;
 std::shared_ptr<hxZip::zip::ZipLoader> Patcher::_zipLoader;
 
-void alertAndExit(const char* message, const char* title) {
+namespace {
+void alert(const char* message, const char* title) {
   auto app = openfl::Lib::application;
   if (app && app->window) app->window->alert(std::string(message), std::string(title));
+}
+}  // namespace
+
+void alertAndExit(const char* message, const char* title) {
+  alert(message, title);
+  platform::exitProcess(0);
+}
+
+void refuseProgramAndExit(const std::string& program, const char* message, const char* title) {
+  alert(message, title);
+  if (!File(program).__deleteFile()) runtime::trace(runtime::Dynamic("could not remove the refused " + program));
   platform::exitProcess(0);
 }
 
@@ -165,7 +177,7 @@ void Patcher::_onUnzipComplete(const EventPtr&) {
       platform::verifyCodeSignature(patcher, runtime::build::codesignPublisher(), runtime::build::codesignCaFile());
   if (!verdict.valid) {
     runtime::trace(runtime::Dynamic("patcher signature refused: " + verdict.reason));
-    alertAndExit(INSTALLATION_FAILED, INSTALLATION_ERROR_TITLE);
+    refuseProgramAndExit(patcher, INSTALLATION_FAILED, INSTALLATION_ERROR_TITLE);
     return;
   }
   try {

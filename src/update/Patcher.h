@@ -3,6 +3,7 @@
 // newer launcher version to the external patcher or opens the game update.
 
 #include <memory>
+#include <string>
 
 #include "openfl/events/Event.h"
 #include "openfl/utils/ByteArray.h"
@@ -57,6 +58,10 @@ public:
 // Shows a message box on the application's main window and ends the process
 // with exit code 0 once it is closed.
 void alertAndExit(const char* message, const char* title);
+// The same for a downloaded program that failed its signature check; after
+// the box and before the exit the file is removed, so that the next run
+// fetches it again instead of refusing it for good.
+void refuseProgramAndExit(const std::string& program, const char* message, const char* title);
 // Puts a failure event's text in the debug trace.
 void traceFailure(const openfl::events::EventPtr& e);
 // An archive whose extraction could not write an entry: the install or the

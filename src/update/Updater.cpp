@@ -197,32 +197,54 @@ void Updater::_searchForMissingFiles(std::vector<std::string>& paths) {
   for (auto& entry : *local) {
     auto p = Std::text(entry.field("path"));
     if (!p) continue;
-    if (storage("data\\" + *p)->get_exists()) continue;
+    // Only a regular file is present: a folder or a link in its place is not
+    // the game's file. A path that may not be written is listed, so that it
+    // fails like a download.
+    auto file = __dataPath(*p);
+    if (file && storage(*file)->__isRegularFile()) continue;
     if (runtime::Path::extension(*p) == "php") continue;
     paths.push_back(*p);
   }
 }
 
-bool Updater::__staysInsideData(const std::string& path) {
-  int depth = 0;
-  for (auto& segment : runtime::StringTools::split(runtime::StringTools::replace(path, "\\", "/"), "/")) {
-    if (segment.empty() || segment == ".") continue;
-    if (segment == "..") {
-      if (--depth < 0) return false;
-    } else {
-      ++depth;
+std::optional<std::string> Updater::__dataPath(const std::string& path) {
+  for (unsigned char c : path)
+    if (c < 0x20 || c == 0x7f || c == ':') return std::nullopt;
+  const std::string joined = "data" + path;
+  std::vector<std::string> kept;
+  std::size_t from = 0;
+  while (from <= joined.size()) {
+    std::size_t end = joined.find_first_of("/\\", from);
+    if (end == std::string::npos) end = joined.size();
+    std::string segment = joined.substr(from, end - from);
+    from = end + 1;
+    if (kept.empty()) {
+      // The path's own first segment merges with "data": it must be empty.
+      if (segment != "data") return std::nullopt;
+      kept.push_back(segment);
+    } else if (segment == "..") {
+      if (kept.size() == 1) return std::nullopt;
+      kept.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      kept.push_back(segment);
     }
   }
-  return true;
+  if (kept.size() < 2) return std::nullopt;
+  std::string out = kept[0];
+  for (std::size_t i = 1; i < kept.size(); ++i) out += "/" + kept[i];
+  return out;
 }
 
-std::string Updater::__fileURL(const std::optional<std::string>& dataPath, const std::string& path) {
-  std::string url = dataPath.value_or("null") + path;
+std::string Updater::__fileURL(const std::optional<std::string>& dataPath, const std::string& dataFile) {
+  // The part below "data", which begins with its separator.
+  std::string url = dataPath.value_or("null") + dataFile.substr(4);
   url = runtime::StringTools::replace(url, "\\", "/");
   return runtime::StringTools::replace(url, " ", "%20");
 }
 
 void Updater::_updateFileWith(const FileList& paths) {
+  if (!paths || _currentIndex < 0 || _currentIndex >= static_cast<int>(paths->size()))
+    throw runtime::Thrown(NO_FILE_AT_INDEX + std::to_string(_currentIndex));
   runtime::trace(listOf(*paths));
 
   // The listeners of this file's transfer, kept together so each can remove
@@ -261,18 +283,14 @@ void Updater::_updateFileWith(const FileList& paths) {
     __takeSpeedSample(std::dynamic_pointer_cast<ProgressEvent>(e)->bytesLoaded);
     _updateInfo(std::nullopt);
   });
-  step->onComplete = Listener([paths, step, nextFile, failed](const EventPtr& e) {
+  const std::string& path = (*paths)[_currentIndex];
+  const auto dataFile = __dataPath(path);
+  step->onComplete = Listener([step, nextFile, dataFile](const EventPtr& e) {
     auto loader = std::dynamic_pointer_cast<URLLoader>(e->target);
     step->detach(loader);
     *step = Step{};
-    const std::string& path = (*paths)[_currentIndex];
-    if (!__staysInsideData(path)) {
-      runtime::trace(Dynamic("refusing a path outside the game folder"), {Dynamic(path)});
-      failed();
-      return;
-    }
     auto stream = std::make_shared<openfl::filesystem::FileStream>();
-    stream->open(storage("data" + path), "write");
+    stream->open(storage(*dataFile), "write");
     if (auto bytes = loader->data.as<runtime::Bytes>()) stream->writeBytes(*bytes);
     stream->close();
     nextFile();
@@ -290,9 +308,15 @@ void Updater::_updateFileWith(const FileList& paths) {
   // A job of one file shows 0 for it.
   _completionPercentage = n > 1 ? runtime::truncateToOneDecimal(static_cast<double>(_currentIndex) / (n - 1) * 100) : 0;
   _updateInfo(std::nullopt);
-  const std::string& path = (*paths)[_currentIndex];
   runtime::trace(Dynamic(path));
-  auto url = __fileURL(Std::text(core::Config::manifestData.field("dataPath")), path);
+  if (!dataFile) {
+    // Never requested; it fails as its download would, from the loop, so a
+    // long run of refused ".php" paths does not nest one call per path.
+    runtime::trace(Dynamic("refusing a path outside the game folder"), {Dynamic(path)});
+    openfl::Lib::setTimeout(failed, 0);
+    return;
+  }
+  auto url = __fileURL(Std::text(core::Config::manifestData.field("dataPath")), *dataFile);
   auto loader = std::make_shared<URLLoader>();
   loader->dataFormat = URLLoaderDataFormat::BINARY;
   loader->addEventListener(Event::COMPLETE, step->onComplete);
@@ -437,7 +461,7 @@ void Updater::_startGame(const std::string& gamePath) {
       platform::verifyCodeSignature(gamePath, runtime::build::codesignPublisher(), runtime::build::codesignCaFile());
   if (!verdict.valid) {
     runtime::trace(Dynamic("game signature refused: " + verdict.reason));
-    alertAndExit(UPDATE_FAILED, UPDATE_ERROR_TITLE);
+    refuseProgramAndExit(gamePath, UPDATE_FAILED, UPDATE_ERROR_TITLE);
     return;
   }
   try {

@@ -72,15 +72,22 @@ public:
   // timer's value `now`.
   static void __takeSpeedSample(double bytesLoaded);
   static void __takeSpeedSampleAt(double bytesLoaded, int now);
-  // Whether a manifest path, written under "data", stays inside that folder.
-  static bool __staysInsideData(const std::string& path);
-  // The URL of a single game file.
-  static std::string __fileURL(const std::optional<std::string>& dataPath, const std::string& path);
+  // Where a manifest path lies below the storage folder: "data" + path,
+  // joined once, with either separator, "." and ".." resolved and repeated
+  // separators collapsed ("\sub dir\x" gives "data/sub dir/x"). The
+  // repair's existence test, the write and the URL all take this one path.
+  // Null when it would not lie strictly inside "data": a first segment that
+  // is not empty, a colon (a drive letter), NUL or another control
+  // character, a climb out of "data" at any point, or "data" itself.
+  static std::optional<std::string> __dataPath(const std::string& path);
+  // The URL of a single game file, from its path below the storage folder.
+  static std::string __fileURL(const std::optional<std::string>& dataPath, const std::string& dataFile);
 
   inline static const char* const INSTALL_DOWNLOAD_FAILED = "Could not perform the installation.";
   inline static const char* const UPDATE_ERROR_TITLE = "Update Error";
   inline static const char* const UPDATE_FAILED = "Could not complete the update.";
   inline static const char* const COULD_NOT_START = "Could not start process";
+  inline static const char* const NO_FILE_AT_INDEX = "The file list holds no file at index ";
   inline static const char* const STATUS_DOWNLOAD = "Downloading Installation Data... @ ";
   inline static const char* const STATUS_INSTALL = "Installing Game - Please Wait...";
   inline static const char* const STATUS_UPDATE = "Updating Files... ";

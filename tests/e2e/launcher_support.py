@@ -139,6 +139,18 @@ class LauncherTest(unittest.TestCase):
         m.update(extra)
         return m
 
+    def install_game(self, files, args):
+        """A game installed by a first run from its archive; the run's traces cleared."""
+        self.game = Game(self.tmp / "game", files)
+        self.game.archive(self.root / "game.zip")
+        self.publish_files(self.game)
+        self.publish(self.manifest_for(self.game))
+        self.run_launcher(*args)
+        self.assertEqual(self.code, 0, self.stderr)
+        if self.args_file.exists():
+            self.args_file.unlink()
+        self.server.clear_requests()
+
     def requests(self):
         return self.server.requests()
 
@@ -147,7 +159,7 @@ class LauncherTest(unittest.TestCase):
 
     # --- launcher side -----------------------------------------------------
 
-    def run_launcher(self, *args, env=None, timeout=60, wait_for_game=True):
+    def run_launcher(self, *args, env=None, timeout=60, wait_for_game=True, preexec_fn=None):
         e = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         e.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy", "XDG_DATA_HOME": str(self.data_home),
                   "SNS_RECORD_ARGS_TO": str(self.args_file)})
@@ -155,7 +167,7 @@ class LauncherTest(unittest.TestCase):
             e.update(env)
         started = time.monotonic()
         proc = subprocess.run([str(LAUNCHER), *args], cwd=self.work, env=e, capture_output=True, text=True,
-                              timeout=timeout)
+                              timeout=timeout, preexec_fn=preexec_fn)
         self.elapsed = time.monotonic() - started
         self.stdout, self.stderr, self.code = proc.stdout, proc.stderr, proc.returncode
         if wait_for_game and self.code == 0:

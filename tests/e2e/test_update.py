@@ -3,7 +3,7 @@
 import json
 import unittest
 
-from launcher_support import Game, LauncherTest, content_hash, windows_path
+from launcher_support import LauncherTest, content_hash, windows_path
 
 ARGS = ["T", "de", "DE", "entry"]
 
@@ -22,14 +22,7 @@ class InstalledGame(LauncherTest):
 
     def setUp(self):
         super().setUp()
-        self.game = Game(self.tmp / "game", self.files)
-        self.game.archive(self.root / "game.zip")
-        self.publish_files(self.game)
-        self.publish(self.manifest_for(self.game))
-        self.run_launcher(*ARGS)
-        self.assertEqual(self.code, 0, self.stderr)
-        self.args_file.unlink()
-        self.server.clear_requests()
+        self.install_game(self.files, ARGS)
 
     def publish_version(self, version, changes, entries=None):
         """Publishes `changes` (name -> bytes) as a new game version."""

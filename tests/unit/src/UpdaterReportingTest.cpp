@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "TestRegistry.h"
+#include "runtime/Reflect.h"
+#include "runtime/Thrown.h"
 #include "ui/UpdaterUI.h"
 #include "update/Updater.h"
 
@@ -90,20 +93,83 @@ TEST(UpdaterFiles, UrlOfASingleFile) {
       {"https://h/data", "\\sub dir\\file name.ext", "https://h/data/sub%20dir/file%20name.ext"},
       {"https://h/data/", "\\sub dir\\file name.ext", "https://h/data//sub%20dir/file%20name.ext"},
       {"https://h/d", "\\a+b&c.txt", "https://h/d/a+b&c.txt"},
+      // The URL names the file that is written, not the path as the manifest spells it.
+      {"https://h/d", "\\a\\\\b\\.\\c\\..\\d.txt", "https://h/d/a/b/d.txt"},
   };
-  for (auto& c : cases) EXPECT_EQ(Updater::__fileURL(std::string(c.dataPath), c.path), c.url);
+  for (auto& c : cases) {
+    auto file = Updater::__dataPath(c.path);
+    ASSERT_TRUE(file) << c.path;
+    EXPECT_EQ(Updater::__fileURL(std::string(c.dataPath), *file), c.url);
+  }
 }
 
-TEST(UpdaterFiles, PathsThatLeaveTheGameFolder) {
+TEST(UpdaterFiles, ManifestPathsJoinedUnderData) {
+  using namespace std::string_literals;
   struct Case {
-    const char* path;
-    bool inside;
+    std::string path;
+    const char* joined;  // null: refused
   } cases[] = {
-      {"\\Solvara.exe", true},   {"\\a\\..\\b.txt", true},    {"\\.\\x", true},
-      {"\\..\\evil.exe", false}, {"\\a\\..\\..\\x", false},   {"/../x", false},
-      {"\\a\\b\\..\\..\\..\\x", false}, {"\\a\\\\..\\y", true},
+      {"\\Solvara.exe", "data/Solvara.exe"},
+      {"\\sub dir\\file name.ext", "data/sub dir/file name.ext"},
+      {"/maps/level.map", "data/maps/level.map"},
+      {"\\a\\..\\b.txt", "data/b.txt"},
+      {"\\.\\x", "data/x"},
+      {"\\a\\\\..\\y", "data/y"},
+      {"\\\\a//b\\", "data/a/b"},
+      {"\\web\\page.php", "data/web/page.php"},
+      // Roads out of "data".
+      {"\\..\\evil.exe", nullptr},
+      {"\\a\\..\\..\\x", nullptr},
+      {"/../x", nullptr},
+      {"\\a\\b\\..\\..\\..\\x", nullptr},
+      {"\\..\\data\\x", nullptr},  // out and back in is out
+      {"_\\..\\..\\patch\\patcher.exe", nullptr},
+      {"_\\..\\x", nullptr},
+      {"NAME", nullptr},
+      {".\\x", nullptr},
+      {"..\\x", nullptr},
+      {"C:\\Windows\\x.dll", nullptr},
+      {"\\C:\\x", nullptr},
+      {"\\x.txt:stream", nullptr},
+      {"\\a\0b"s, nullptr},
+      {"\\a\nb", nullptr},
+      {"\\a\x7f", nullptr},
+      {"", nullptr},
+      {"\\", nullptr},
+      {"\\.", nullptr},
+      {"\\a\\..", nullptr},
   };
-  for (auto& c : cases) EXPECT_EQ(Updater::__staysInsideData(c.path), c.inside) << c.path;
+  for (auto& c : cases) {
+    auto joined = Updater::__dataPath(c.path);
+    if (c.joined) {
+      EXPECT_EQ(joined, std::optional<std::string>(c.joined)) << c.path;
+    } else {
+      EXPECT_FALSE(joined) << c.path << " -> " << joined.value_or("");
+    }
+  }
+}
+
+TEST(UpdaterFiles, ByNameWithNoFileAtTheIndexThrowsAText) {
+  testing_support::registerClassesOnce();
+  auto* updater = runtime::Type::resolveClass("update.Updater");
+  ASSERT_TRUE(updater);
+  auto list = [](std::vector<runtime::Dynamic> items) {
+    return runtime::Dynamic(std::make_shared<runtime::Array>(std::move(items)));
+  };
+  struct Case {
+    int index;
+    runtime::Dynamic paths;
+  } cases[] = {{0, list({})}, {0, runtime::Dynamic()}, {2, list({runtime::Dynamic("\\a.txt")})}, {-1, list({})}};
+  for (auto& c : cases) {
+    Updater::_currentIndex = c.index;
+    try {
+      runtime::Reflect::callStatic(updater, "_updateFileWith", {c.paths});
+      ADD_FAILURE() << c.index;
+    } catch (const runtime::Thrown& t) {
+      EXPECT_EQ(std::string(t.what()), "The file list holds no file at index " + std::to_string(c.index));
+    }
+  }
+  Updater::_currentIndex = 0;
 }
 
 TEST(UpdaterUI, PercentageTexts) {

@@ -1,0 +1,310 @@
+"""What the launcher writes and starts stays sound against a hostile server and a damaged disk.
+
+Manifest paths that lead out of data, links in the storage folder, deeply
+nested JSON, temporary files left by failed or killed runs, and programs that
+fail their signature check.
+"""
+
+import os
+import resource
+import signal
+import subprocess
+import unittest
+import zlib
+from pathlib import Path
+
+from launcher_support import Game, LauncherTest, content_hash, find_built, sign_program
+
+ARGS = ["T", "de", "DE", "entry"]
+TEMPORARY_PREFIX = ".sns-partial-"
+
+
+def tree(folder):
+    """Every path below a folder, links not followed."""
+    folder = Path(folder)
+    return sorted(str(p.relative_to(folder)) for p in folder.rglob("*"))
+
+
+def temporaries(folder):
+    return [p for p in tree(folder) if Path(p).name.startswith(TEMPORARY_PREFIX)]
+
+
+class Installed(LauncherTest):
+    """A small game installed by a first run."""
+
+    files = {"a.txt": b"alpha", "dir/b.txt": b"bravo"}
+
+    def setUp(self):
+        super().setUp()
+        self.install_game(self.files, ARGS)
+
+    def next_run(self):
+        if self.args_file.exists():
+            self.args_file.unlink()
+        self.server.clear_requests()
+
+    def publish_entry(self, path, data, version="1.0.1"):
+        """A new game version that adds one entry."""
+        self.game.version = version
+        entries = self.game.entries() + [{"path": path, "hash": content_hash(data)}]
+        self.publish(self.manifest_for(self.game, entries=entries))
+
+class ManifestPaths(Installed):
+    # Each road out of data, and what the old join made of it.
+    roads_out = [
+        "_\\..\\patch\\patcher.exe",      # "data_" merged, then up: patch\ beside the patcher
+        "NAME.txt",                        # dataNAME.txt in the storage folder
+        "\\..\\evil.txt",
+        "\\..\\..\\..\\evil.txt",
+        "\\a\\..\\..\\evil.txt",
+        "\\..\\data\\back-in.txt",         # out and back in is out
+        "C:\\Windows\\evil.dll",
+        "\\C:\\evil.dll",
+        "\\x.txt:stream",
+        "\\nul\u0000.txt",
+        "\\bell\u0007.txt",
+        "",
+        "\\",
+        "\\.",
+    ]
+
+    def test_roads_out_of_data_are_refused_and_never_requested(self):
+        for path in self.roads_out:
+            with self.subTest(path=path):
+                self.next_run()
+                before = tree(self.data_home)
+                self.publish_entry(path, b"payload")
+                self.run_launcher(*ARGS, wait_for_game=False)
+                self.assertEqual(self.code, 0, self.stderr)
+                self.assertMessageBox("Update Error", "Could not complete the update.")
+                self.assertEqual(self.requested_paths(), ["/update/manifest.json"])
+                self.assertEqual(tree(self.data_home), before)
+                self.assertFalse(self.args_file.exists())
+                self.assertEqual(self.local_manifest()[1]["clientVersion"], "1.0.0")
+
+    def test_a_refused_php_path_is_skipped_like_its_failed_download(self):
+        before = [p for p in tree(self.data_home) if not p.endswith("manifest.dat")]
+        self.publish_entry("_\\..\\patch\\page.php", b"<?php")
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertNoMessageBox()
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json"])
+        self.assertEqual([p for p in tree(self.data_home) if not p.endswith("manifest.dat")], before)
+        self.assertEqual(self.local_manifest()[1]["clientVersion"], "1.0.1")
+        self.assertEqual(self.game_record()["args"], ARGS)
+
+    def test_one_joined_path_for_the_request_the_write_and_the_repair(self):
+        data = b"odd spelling"
+        (self.root / "data" / "new").mkdir()
+        (self.root / "data" / "new" / "file.txt").write_bytes(data)
+        self.game.version = "1.0.1"
+        entries = self.game.entries() + [{"path": "\\x\\..\\new\\\\.\\file.txt", "hash": content_hash(data)}]
+        self.publish(self.manifest_for(self.game, entries=entries))
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/data/new/file.txt"])
+        self.assertEqual(self.installed("new/file.txt").read_bytes(), data)
+        # The repair finds it where it was written.
+        self.next_run()
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json"])
+
+
+class Links(Installed):
+    def setUp(self):
+        super().setUp()
+        self.outside = self.tmp / "outside"
+        self.outside.mkdir()
+
+    def test_no_write_through_a_link_under_data(self):
+        os.symlink(self.outside, self.installed("linkdir"))
+        self.publish_entry("\\linkdir\\evil.txt", b"payload")
+        (self.root / "data" / "linkdir").mkdir()
+        (self.root / "data" / "linkdir" / "evil.txt").write_bytes(b"payload")
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertMessageBox("Error", "Could not create directory:")
+        self.assertEqual(list(self.outside.iterdir()), [])
+        self.assertFalse(self.args_file.exists())
+
+    def test_no_write_through_data_that_is_itself_a_link(self):
+        (self.storage / "data").rename(self.tmp / "old-data")
+        os.symlink(self.outside, self.storage / "data")
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertIn("/game.zip", self.requested_paths())
+        self.assertMessageBox("Error", "Could not create directory:")
+        self.assertIn("data: a symbolic link", self.stderr)
+        self.assertEqual(list(self.outside.iterdir()), [])
+        self.assertFalse(self.args_file.exists())
+
+    def test_a_folder_or_link_in_place_of_a_file_counts_as_missing(self):
+        # A link to a good copy outside: fetched again, and the link replaced by the file.
+        good = self.outside / "Solvara.exe"
+        good.write_bytes(self.installed("Solvara.exe").read_bytes())
+        self.installed("Solvara.exe").unlink()
+        os.symlink(good, self.installed("Solvara.exe"))
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/data/Solvara.exe"])
+        self.assertFalse(self.installed("Solvara.exe").is_symlink())
+        self.assertEqual(self.installed("Solvara.exe").read_bytes(), self.game.files["Solvara.exe"])
+        self.assertEqual(self.game_record()["args"], ARGS)
+        # A folder: fetched too (the write then finds the folder in its way).
+        self.next_run()
+        self.installed("a.txt").unlink()
+        self.installed("a.txt").mkdir()
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/data/a.txt"])
+
+
+class DeepJson(LauncherTest):
+    LEVELS = 200000
+
+    def deep(self):
+        return "[" * self.LEVELS + "]" * self.LEVELS
+
+    def test_a_deeply_nested_manifest_is_invalid_json(self):
+        for text in (self.deep(), "{not json"):
+            with self.subTest(text=text[:10]):
+                self.publish(text)
+                self.run_launcher(*ARGS, wait_for_game=False)
+                self.assertEqual(self.code, 255, self.stderr)
+                self.assertMessageBox("Error", "Invalid JSON")
+
+    def test_a_deeply_nested_local_manifest_means_install_again(self):
+        game = Game(self.tmp / "game", {"a.txt": b"alpha"})
+        game.archive(self.root / "game.zip")
+        manifest = self.manifest_for(game)
+        self.publish(manifest)
+        (self.storage / "data").mkdir(parents=True)
+        (self.storage / "data" / "manifest.dat").write_bytes(zlib.compress(self.deep().encode()))
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertIn("/game.zip", self.requested_paths())
+        self.assertEqual(self.local_manifest()[1], manifest)
+
+
+def limit_file_size(limit):
+    """For preexec_fn: a write beyond `limit` bytes kills the process (SIGXFSZ)."""
+    def apply():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+    return apply
+
+
+class BigGame(LauncherTest):
+    """A game with one file too big for `room` bytes, in which every other file fits."""
+
+    def setUp(self):
+        super().setUp()
+        self.room = find_built("record-args").stat().st_size + 1024 * 1024
+        big = os.urandom(self.room + 3 * 1024 * 1024)
+        self.game = Game(self.tmp / "game", {"small.txt": b"small", "maps/big.map": big})
+        self.game.archive(self.root / "game.zip")
+        self.publish_files(self.game)
+        self.publish(self.manifest_for(self.game))
+
+    def temporaries(self):
+        return temporaries(self.data_home)
+
+
+class KilledRun(BigGame):
+    def test_a_launcher_killed_mid_install_leaves_nothing_for_the_next_run(self):
+        self.run_launcher(*ARGS, wait_for_game=False, preexec_fn=limit_file_size(self.room))
+        self.assertEqual(self.code, -signal.SIGXFSZ, self.stderr)
+        self.assertNotEqual(self.temporaries(), [])  # what a killed run leaves
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.temporaries(), [])
+        for name, data in self.game.files.items():
+            self.assertEqual(self.installed(name).read_bytes(), data, name)
+        self.assertEqual(self.game_record()["args"], ARGS)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "mounting a small file system needs root")
+class FullDisk(BigGame):
+    """The storage folder on a tmpfs too small for the big file."""
+
+    def mount(self):
+        self.storage.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={self.room}", "tmpfs", str(self.storage)], check=True)
+        self.addCleanup(subprocess.run, ["umount", "-l", str(self.storage)], check=False)
+
+    def free(self):
+        st = os.statvfs(self.storage)
+        return st.f_bavail * st.f_frsize
+
+    def test_failed_install_writes_leave_no_temporaries(self):
+        self.mount()
+        frees = []
+        for attempt in range(2):
+            with self.subTest(attempt=attempt):
+                self.run_launcher(*ARGS, wait_for_game=False)
+                self.assertEqual(self.code, 0, self.stderr)
+                self.assertMessageBox("Installation Error", "Installation failed.")
+                if attempt == 0:
+                    self.assertIn("Could not extract maps/big.map", self.stderr)
+                self.assertEqual(self.temporaries(), [])
+                frees.append(self.free())
+        self.assertEqual(frees[0], frees[1])  # no attempt keeps space for good
+
+    def test_a_failed_file_write_leaves_no_temporary(self):
+        self.mount()
+        first = ["Solvara.exe", "small.txt"]
+        self.game.archive(self.root / "game.zip", only=first)
+        self.publish(self.manifest_for(self.game, entries=self.game.entries(first)))
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.game.version = "1.0.1"
+        self.publish(self.manifest_for(self.game))
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertMessageBox("Error", "Could not write file:" + str(self.installed("maps/big.map")))
+        self.assertEqual(self.temporaries(), [])
+        self.assertFalse(self.installed("maps/big.map").exists())
+
+
+class RefusedPrograms(LauncherTest):
+    def test_a_refused_game_program_is_fetched_again_by_the_next_run(self):
+        game = Game(self.tmp / "game", {"a.txt": b"alpha"}, signed=False)
+        game.archive(self.root / "game.zip")
+        self.publish(self.manifest_for(game))
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertEqual(self.code, 0)
+        self.assertMessageBox("Update Error", "Could not complete the update.")
+        self.assertFalse(self.installed("Solvara.exe").exists())
+        self.assertFalse(self.args_file.exists())
+        # The server now has the signed program; the listed hash is the manifest's business.
+        sign_program(find_built("record-args"), self.root / "data" / "Solvara.exe")
+        self.server.clear_requests()
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/data/Solvara.exe"])
+        self.assertEqual(self.game_record()["args"], ARGS)
+
+    def test_a_refused_patcher_is_removed(self):
+        game = Game(self.tmp / "game", {"a.txt": b"alpha"})
+        self.publish(self.manifest_for(game, patcher_version="1.0.6"))
+        for signed in (False, True):
+            with self.subTest(signed=signed):
+                folder = self.tmp / f"patcher-{signed}"
+                folder.mkdir()
+                if signed:
+                    sign_program(find_built("record-args"), folder / "patcher.exe")
+                else:
+                    (folder / "patcher.exe").write_bytes(find_built("record-args").read_bytes())
+                zip_path = self.root / "patcher.zip"
+                if zip_path.exists():
+                    zip_path.unlink()
+                subprocess.run(["zip", "-q", str(zip_path), "patcher.exe"], cwd=folder, check=True)
+                self.run_launcher(*ARGS, wait_for_game=signed)
+                self.assertEqual(self.code, 0, self.stderr)
+                if signed:
+                    self.assertEqual(self.game_record()["args"], [])
+                else:
+                    self.assertMessageBox("Installation Error", "Installation failed.")
+                    self.assertFalse((self.storage / "patch" / "patcher.exe").exists())
+                    self.assertTrue((self.storage / "patch" / "installation.txt").exists())
+
+
+if __name__ == "__main__":
+    unittest.main()
