@@ -65,8 +65,9 @@ class VersionCheck(LauncherTest):
         ended = time.time()
         self.assertEqual(self.code, 0, self.stderr)
         started = self.args_file.stat().st_mtime  # the patcher writes its record as it starts
-        # The exit timer's second, loosely: after it, not at once.
-        self.assertGreaterEqual(ended - started, 0.9)
+        # The exit timer's second, loosely (the patcher takes a moment to
+        # write its record): well after the start, not at once.
+        self.assertGreaterEqual(ended - started, 0.5)
 
     def test_malformed_or_missing_versions_start_nothing(self):
         for version in ("1.0", "1.0.5.1", "", "v1", None):

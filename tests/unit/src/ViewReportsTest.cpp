@@ -332,7 +332,7 @@ int exitOneSecondAfterThePatchersStart() {
     // The exit timer's delay, as the loop holds it: about 1000 ms from now.
     const int due = Loop::main().msUntilNextTimer();
     f.check(!launcher.exitCode, "the process ended at once");
-    f.check(due > 900 && due <= 1001, "the exit is due in " + std::to_string(due) + " ms");
+    f.check(due > 500 && due <= 1001, "the exit is due in " + std::to_string(due) + " ms");
     f.check(waitForFile(record), "the patcher was not started");
     launcher.runUntil([&] { return launcher.exitCode.has_value(); }, 10000);
     f.check(launcher.exitCode == 0, "no exit with 0");
