@@ -1,5 +1,6 @@
 #include "openfl/filesystem/File.h"
 
+#include "lime/system/System.h"
 #include "native/FileSystem.h"
 #include "runtime/Thrown.h"
 
@@ -30,7 +31,7 @@ std::string folderPath(std::string path) {
 }  // namespace
 
 std::shared_ptr<File> File::applicationStorageDirectory() {
-  return std::make_shared<File>(folderPath(FileSystem::prefPath(COMPANY, APPLICATION)));
+  return std::make_shared<File>(folderPath(lime::system::System::applicationStorageDirectory()));
 }
 
 std::shared_ptr<File> File::applicationDirectory() {

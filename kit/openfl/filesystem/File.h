@@ -13,8 +13,9 @@ public:
   // "\" and "/" are taken alike; repeated separators collapse into one.
   explicit File(std::string nativePath = "");
 
-  // The application's storage folder (Orlune/SNS-Desktop below the user's
-  // data folder, which XDG_DATA_HOME moves), without a trailing separator.
+  // The application's storage folder (company/file of the application's
+  // metadata below the user's data folder, which XDG_DATA_HOME moves),
+  // without a trailing separator.
   static std::shared_ptr<File> applicationStorageDirectory();
   // The folder of the executable, without a trailing separator.
   static std::shared_ptr<File> applicationDirectory();
@@ -40,8 +41,6 @@ public:
   // The form every path takes here: "/" separators, none repeated.
   static std::string normalise(const std::string& path);
 
-  inline static const std::string COMPANY = "Orlune";
-  inline static const std::string APPLICATION = "SNS-Desktop";
   inline static const std::string CREATE_DIRECTORY_FAILED = "Could not create directory:";
 
 private:
