@@ -9,6 +9,7 @@ namespace kit::native {
 namespace {
 constexpr int kFallbackWidth = 1024, kFallbackHeight = 768;
 int state = 0;  // 0 not tried, 1 started, -1 failed
+int standInWidth = 0, standInHeight = 0;
 }  // namespace
 
 bool Video::init() {
@@ -29,7 +30,17 @@ bool Video::hasDisplay() {
   return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
+void Video::__setDesktopSize(int width, int height) {
+  standInWidth = width;
+  standInHeight = height;
+}
+
 void Video::desktopSize(int& width, int& height) {
+  if (standInWidth > 0 && standInHeight > 0) {
+    width = standInWidth;
+    height = standInHeight;
+    return;
+  }
   width = kFallbackWidth;
   height = kFallbackHeight;
   SDL_DisplayMode mode;

@@ -14,6 +14,9 @@ public:
   // The desktop's size in pixels (SDL's dummy driver reports 1024x768); the
   // same where SDL cannot start.
   static void desktopSize(int& width, int& height);
+  // Stands in a desktop of this size (0 by 0: the real one again): tests
+  // place views for screens that SDL's dummy driver cannot have.
+  static void __setDesktopSize(int width, int height);
 };
 
 }  // namespace kit::native

@@ -15,6 +15,8 @@ namespace kit::native {
 
 namespace {
 constexpr int kDefaultWidth = 800, kDefaultHeight = 600;
+// The redraw rate for changes that no input of the user's made.
+constexpr int kBackgroundFrameRate = 15;
 
 openfl::display::StagePtr stageOf(lime::ui::Window* w) {
   auto* ow = dynamic_cast<openfl::display::Window*>(w);
@@ -22,6 +24,22 @@ openfl::display::StagePtr stageOf(lime::ui::Window* w) {
 }
 
 bool flag(const runtime::Dynamic& attrs, const char* name) { return attrs.field(name).asBool(); }
+
+// The pointer in the window's coordinates as it is now. An X server gives
+// an event's position relative to where the window was when the event was
+// made; while a drag moves the window, the queued events would count each
+// step again. The pointer's place on the screen and the window's current
+// place do not go stale.
+void pointerInWindow(SDL_Window* w, int eventX, int eventY, double& x, double& y) {
+  x = eventX;
+  y = eventY;
+  if (!w || !Video::hasDisplay()) return;
+  int gx, gy, wx, wy;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(w, &wx, &wy);
+  x = gx - wx;
+  y = gy - wy;
+}
 }  // namespace
 
 WindowHost& WindowHost::get() {
@@ -143,36 +161,48 @@ void WindowHost::dispatch(const SDL_Event& ev) {
     case SDL_MOUSEMOTION: id = ev.motion.windowID; break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: id = ev.button.windowID; break;
+    case SDL_MOUSEWHEEL: id = ev.wheel.windowID; break;
     default: return;
   }
   Entry* e = find(id);
   if (!e) return;
   auto stage = stageOf(e->window);
   if (!stage) return;
+  // Tell what this event changed from what was waiting to be drawn.
+  bool wasDirty = stage->__renderDirty;
+  stage->__renderDirty = false;
+  dispatchTo(*e, *stage, ev);
+  // A listener may have opened or closed windows meanwhile.
+  if (Entry* again = find(id); again && stage->__renderDirty) again->changedByInput = true;
+  stage->__renderDirty = stage->__renderDirty || wasDirty;
+}
+
+void WindowHost::dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_Event& ev) {
+  double x = 0, y = 0;
   switch (ev.type) {
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          if (e->frame) {
-            cairo_surface_destroy(e->frame);
-            e->frame = nullptr;
+          if (e.frame) {
+            cairo_surface_destroy(e.frame);
+            e.frame = nullptr;
           }
-          stage->__renderDirty = true;
-          stage->dispatchEvent(std::make_shared<openfl::events::Event>(openfl::events::Event::RESIZE));
+          stage.__renderDirty = true;
+          stage.dispatchEvent(std::make_shared<openfl::events::Event>(openfl::events::Event::RESIZE));
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
-          e->window->__noteMinimized(true);
+          e.window->__noteMinimized(true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          e->window->__noteMinimized(false);
-          stage->__renderDirty = true;
+          e.window->__noteMinimized(false);
+          stage.__renderDirty = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-          stage->__renderDirty = true;
+          stage.__renderDirty = true;
           break;
         case SDL_WINDOWEVENT_LEAVE:
-          stage->__onMouseLeave();
+          stage.__onMouseLeave();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           Loop::main().quit(0);
@@ -181,18 +211,24 @@ void WindowHost::dispatch(const SDL_Event& ev) {
       }
       break;
     case SDL_MOUSEMOTION:
-      stage->__onMouseMove(ev.motion.x, ev.motion.y);
+      pointerInWindow(e.sdl, ev.motion.x, ev.motion.y, x, y);
+      stage.__onMouseMove(x, y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (ev.button.button == SDL_BUTTON_LEFT) stage->__onMouseDown(ev.button.x, ev.button.y);
+      pointerInWindow(e.sdl, ev.button.x, ev.button.y, x, y);
+      if (ev.button.button == SDL_BUTTON_LEFT) stage.__onMouseDown(x, y);
       break;
     case SDL_MOUSEBUTTONUP:
-      if (ev.button.button == SDL_BUTTON_LEFT) stage->__onMouseUp(ev.button.x, ev.button.y);
+      pointerInWindow(e.sdl, ev.button.x, ev.button.y, x, y);
+      if (ev.button.button == SDL_BUTTON_LEFT) stage.__onMouseUp(x, y);
+      break;
+    case SDL_MOUSEWHEEL:
+      stage.__onMouseWheel(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
       break;
   }
   if (ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ||
       (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_LEAVE)) {
-    bool hand = stage->__wantsHandCursor();
+    bool hand = stage.__wantsHandCursor();
     if (hand != handCursor_) {
       if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
       if (!hand_) hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -205,6 +241,7 @@ void WindowHost::dispatch(const SDL_Event& ev) {
 int WindowHost::msUntilFrame(const Entry& e) const {
   int rate = e.window->get_frameRate();
   if (rate <= 0) rate = 60;
+  if (!e.changedByInput) rate = std::min(rate, kBackgroundFrameRate);
   auto due = e.lastFrame + std::chrono::microseconds(1000000 / rate);
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(left) + 1;
@@ -239,10 +276,12 @@ void WindowHost::draw(Entry& e) {
   auto stage = stageOf(e.window);
   if (!stage) return;
   stage->__renderDirty = false;
+  e.changedByInput = false;
   e.lastFrame = Clock::now();
   bool present = e.sdl && Video::hasDisplay();
   std::string shots = screenshotDir();
   if (!present && shots.empty()) return;
+  ++framesDrawn_;
   int w = std::max(1, e.window->get_width()), h = std::max(1, e.window->get_height());
   if (e.frame && (cairo_image_surface_get_width(e.frame) != w || cairo_image_surface_get_height(e.frame) != h)) {
     cairo_surface_destroy(e.frame);
