@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "native/Renderer.h"
@@ -25,21 +26,6 @@ openfl::display::StagePtr stageOf(lime::ui::Window* w) {
 
 bool flag(const runtime::Dynamic& attrs, const char* name) { return attrs.field(name).asBool(); }
 
-// The pointer in the window's coordinates as it is now. An X server gives
-// an event's position relative to where the window was when the event was
-// made; while a drag moves the window, the queued events would count each
-// step again. The pointer's place on the screen and the window's current
-// place do not go stale.
-void pointerInWindow(SDL_Window* w, int eventX, int eventY, double& x, double& y) {
-  x = eventX;
-  y = eventY;
-  if (!w || !Video::hasDisplay()) return;
-  int gx, gy, wx, wy;
-  SDL_GetGlobalMouseState(&gx, &gy);
-  SDL_GetWindowPosition(w, &wx, &wy);
-  x = gx - wx;
-  y = gy - wy;
-}
 }  // namespace
 
 WindowHost& WindowHost::get() {
@@ -60,7 +46,10 @@ SDL_Window* WindowHost::open(lime::ui::Window* window, const runtime::Dynamic& a
   e.window = window;
   e.index = index = nextIndex_++;
   if (Video::init()) {
-    if (!wakeEvent_) wakeEvent_ = SDL_RegisterEvents(1);
+    if (!wakeEvent_) {
+      wakeEvent_ = SDL_RegisterEvents(1);
+      nativeMotion_ = Video::watchNativeMotion();
+    }
     int w = attrs.field("width").asInt(), h = attrs.field("height").asInt();
     if (w <= 0) w = kDefaultWidth;
     if (h <= 0) h = kDefaultHeight;
@@ -155,17 +144,24 @@ void WindowHost::dispatch(const SDL_Event& ev) {
     Loop::main().quit(0);
     return;
   }
-  Uint32 id = 0;
+  Entry* e = nullptr;
   switch (ev.type) {
-    case SDL_WINDOWEVENT: id = ev.window.windowID; break;
-    case SDL_MOUSEMOTION: id = ev.motion.windowID; break;
+    case SDL_WINDOWEVENT: e = find(ev.window.windowID); break;
+    case SDL_MOUSEMOTION:
+      if (nativeMotion_) return;  // taken from the window system's own events
+      e = find(ev.motion.windowID);
+      break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: id = ev.button.windowID; break;
-    case SDL_MOUSEWHEEL: id = ev.wheel.windowID; break;
+    case SDL_MOUSEBUTTONUP: e = find(ev.button.windowID); break;
+    case SDL_MOUSEWHEEL: e = find(ev.wheel.windowID); break;
+    case SDL_SYSWMEVENT:
+      for (auto& entry : entries_)
+        if (Video::nativeMotion(ev.syswm.msg, entry.sdl, nativeX_, nativeY_)) e = &entry;
+      break;
     default: return;
   }
-  Entry* e = find(id);
   if (!e) return;
+  Uint32 id = e->id;
   auto stage = stageOf(e->window);
   if (!stage) return;
   // Tell what this event changed from what was waiting to be drawn.
@@ -175,6 +171,15 @@ void WindowHost::dispatch(const SDL_Event& ev) {
   // A listener may have opened or closed windows meanwhile.
   if (Entry* again = find(id); again && stage->__renderDirty) again->changedByInput = true;
   stage->__renderDirty = stage->__renderDirty || wasDirty;
+}
+
+// The pointer in the window's coordinates as they are now, from its place
+// on the screen: a drag moves the window between the pointer's moves.
+void WindowHost::pointerInWindow(const Entry& e, int screenX, int screenY, double& x, double& y) const {
+  int wx, wy;
+  SDL_GetWindowPosition(e.sdl, &wx, &wy);
+  x = screenX - wx;
+  y = screenY - wy;
 }
 
 void WindowHost::dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_Event& ev) {
@@ -210,23 +215,32 @@ void WindowHost::dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_E
         default: break;
       }
       break;
+    case SDL_SYSWMEVENT:
+      pointerInWindow(e, nativeX_, nativeY_, x, y);
+      stage.__onMouseMove(x, y);
+      break;
     case SDL_MOUSEMOTION:
-      pointerInWindow(e.sdl, ev.motion.x, ev.motion.y, x, y);
+      x = ev.motion.x;
+      y = ev.motion.y;
+      if (e.sdl && Video::hasDisplay()) {
+        int gx, gy;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        pointerInWindow(e, gx, gy, x, y);
+      }
       stage.__onMouseMove(x, y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      pointerInWindow(e.sdl, ev.button.x, ev.button.y, x, y);
-      if (ev.button.button == SDL_BUTTON_LEFT) stage.__onMouseDown(x, y);
+      if (ev.button.button == SDL_BUTTON_LEFT) stage.__onMouseDown(ev.button.x, ev.button.y);
       break;
     case SDL_MOUSEBUTTONUP:
-      pointerInWindow(e.sdl, ev.button.x, ev.button.y, x, y);
-      if (ev.button.button == SDL_BUTTON_LEFT) stage.__onMouseUp(x, y);
+      if (ev.button.button == SDL_BUTTON_LEFT) stage.__onMouseUp(ev.button.x, ev.button.y);
       break;
     case SDL_MOUSEWHEEL:
       stage.__onMouseWheel(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
       break;
   }
-  if (ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ||
+  if (ev.type == SDL_MOUSEMOTION || ev.type == SDL_SYSWMEVENT || ev.type == SDL_MOUSEBUTTONDOWN ||
+      ev.type == SDL_MOUSEBUTTONUP ||
       (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_LEAVE)) {
     bool hand = stage.__wantsHandCursor();
     if (hand != handCursor_) {

@@ -67,6 +67,7 @@ private:
   Entry* find(lime::ui::Window* w);
   void dispatch(const SDL_Event& e);
   void dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_Event& ev);
+  void pointerInWindow(const Entry& e, int screenX, int screenY, double& x, double& y) const;
   void draw(Entry& e);
   int msUntilFrame(const Entry& e) const;
   static std::string screenshotDir();
@@ -76,6 +77,9 @@ private:
   std::uint64_t framesDrawn_ = 0;
   std::atomic<Uint32> wakeEvent_{0};
   bool handCursor_ = false;
+  // Pointer motion comes from the window system's events (see Video).
+  bool nativeMotion_ = false;
+  int nativeX_ = 0, nativeY_ = 0;
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   std::mutex mutex_;
