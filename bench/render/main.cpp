@@ -1,14 +1,19 @@
 // Prints the redraws per second of a 1412x835 stage holding a 1412x835 RGBA
-// bitmap scaled by 4/3 and three text fields, and the CPU seconds an idle
-// window uses over 5 seconds. Run by hand, headless or under Xvfb:
+// bitmap scaled by 4/3 and three text fields, the frames and CPU seconds of
+// a simulated long download (a worker's progress event every 5 ms for 10 s,
+// each changing the speed text, the percentage every tenth), and the CPU
+// seconds an idle window uses over 5 seconds. Run by hand, headless or
+// under Xvfb:
 //   SDL_VIDEODRIVER=dummy build/bench/render/bench_render
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/render/bench_render
 #include <cairo.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "lime/graphics/Image.h"
 #include "native/Loop.h"
@@ -70,9 +75,11 @@ int main() {
   auto openSans = std::make_shared<openfl::text::Font>();
   openSans->__fromBytes(runtime::Resources::getBytes("LIME_font_ui_OpenSansFont"));
   openfl::text::Font::registerFont(openSans);
-  view->addChild(text("Electrolize", 20, "right", 679, 754, 48, 32, "100"));
+  auto percentage = text("Electrolize", 20, "right", 679, 754, 48, 32, "100");
+  view->addChild(percentage);
   view->addChild(text("Electrolize", 20, "left", 725, 754, 22, 32, "%"));
-  view->addChild(text("Open Sans", 22, "center", 404, 226, 594, 38, "Checking for updates"));
+  auto status = text("Open Sans", 22, "center", 404, 226, 594, 38, "Checking for updates");
+  view->addChild(status);
   view->set_scaleX(4.0 / 3);
   view->set_scaleY(4.0 / 3);
   stage->addChild(view);
@@ -109,9 +116,39 @@ int main() {
     loop.runOnce(100);
     if (!stage->__renderDirty) ++drawn;
   }
-  std::printf("loop redraws per second with a change every turn (frame rate 60): %.1f\n", drawn / 2.0);
+  std::printf("loop redraws per second with a change every turn (frame rate 60; changes that are not input at most 15): %.1f\n", drawn / 2.0);
 
-  // Let the last forced frame go out, then sit idle until a timer ends it.
+  // A download as the view sees it: progress posted from a worker thread,
+  // as the HTTP transfers do.
+  loop.runUntil([&] { return !stage->__renderDirty; }, 1000);
+  {
+    const int seconds = 10, everyMs = 5;
+    std::atomic<bool> stop{false};
+    int events = 0;
+    std::thread worker([&] {
+      while (!stop) {
+        loop.post([&] {
+          ++events;
+          status->set_text("Downloading Installation Data... @ " + std::to_string(1000 + events % 977) + "KB/s");
+          if (events % 10 == 0) percentage->set_text(std::to_string(events / 10 % 100) + ".0");
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+      }
+    });
+    auto frames0 = host.framesDrawn();
+    double cpu0 = cpuSeconds();
+    loop.setTimeout([&] { loop.quit(0); }, seconds * 1000);
+    loop.run();
+    stop = true;
+    worker.join();
+    loop.runPending();
+    double cpu = cpuSeconds() - cpu0;
+    auto frames = host.framesDrawn() - frames0;
+    std::printf("simulated download, %d progress events over %d s: %llu frames (%.1f per second), %.3f CPU seconds\n",
+                events, seconds, static_cast<unsigned long long>(frames), frames / double(seconds), cpu);
+  }
+
+  // Let the last frame go out, then sit idle until a timer ends it.
   loop.runUntil([&] { return !stage->__renderDirty; }, 1000);
   double cpu0 = cpuSeconds();
   loop.setTimeout([&] { loop.quit(0); }, 5000);

@@ -159,6 +159,16 @@ void drawObject(cairo_t* cr, DisplayObject& o) {
   cairo_save(cr);
   cairo_translate(cr, o.get_x(), o.get_y());
   cairo_scale(cr, o.get_scaleX(), o.get_scaleY());
+  if (auto r = o.get_scrollRect()) {
+    // Only the rectangle shows, its top left at the object's origin.
+    if (r->isEmpty()) {
+      cairo_restore(cr);
+      return;
+    }
+    cairo_rectangle(cr, 0, 0, r->width, r->height);
+    cairo_clip(cr);
+    cairo_translate(cr, -r->x, -r->y);
+  }
   bool group = o.get_alpha() < 1;
   if (group) cairo_push_group(cr);
   if (auto* s = dynamic_cast<Shape*>(&o)) {

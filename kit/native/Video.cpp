@@ -4,11 +4,15 @@
 
 #include <cstring>
 
+// Last: the window system's headers define macros that clash with other code.
+#include <SDL_syswm.h>
+
 namespace kit::native {
 
 namespace {
 constexpr int kFallbackWidth = 1024, kFallbackHeight = 768;
 int state = 0;  // 0 not tried, 1 started, -1 failed
+int standInWidth = 0, standInHeight = 0;
 }  // namespace
 
 bool Video::init() {
@@ -29,7 +33,17 @@ bool Video::hasDisplay() {
   return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
+void Video::__setDesktopSize(int width, int height) {
+  standInWidth = width;
+  standInHeight = height;
+}
+
 void Video::desktopSize(int& width, int& height) {
+  if (standInWidth > 0 && standInHeight > 0) {
+    width = standInWidth;
+    height = standInHeight;
+    return;
+  }
   width = kFallbackWidth;
   height = kFallbackHeight;
   SDL_DisplayMode mode;
@@ -37,6 +51,39 @@ void Video::desktopSize(int& width, int& height) {
     width = mode.w;
     height = mode.h;
   }
+}
+
+bool Video::watchNativeMotion() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!hasDisplay()) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return false;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool Video::nativeMotion(const SDL_SysWMmsg* message, SDL_Window* window, int& screenX, int& screenY) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!message || !window || message->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& e = message->msg.x11.event;
+  if (e.type != MotionNotify) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || info.info.x11.window != e.xmotion.window)
+    return false;
+  screenX = e.xmotion.x_root;
+  screenY = e.xmotion.y_root;
+  return true;
+#else
+  (void)message;
+  (void)window;
+  (void)screenX;
+  (void)screenY;
+  return false;
+#endif
 }
 
 }  // namespace kit::native

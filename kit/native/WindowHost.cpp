@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "native/Renderer.h"
@@ -15,6 +16,8 @@ namespace kit::native {
 
 namespace {
 constexpr int kDefaultWidth = 800, kDefaultHeight = 600;
+// The redraw rate for changes that no input of the user's made.
+constexpr int kBackgroundFrameRate = 15;
 
 openfl::display::StagePtr stageOf(lime::ui::Window* w) {
   auto* ow = dynamic_cast<openfl::display::Window*>(w);
@@ -22,6 +25,7 @@ openfl::display::StagePtr stageOf(lime::ui::Window* w) {
 }
 
 bool flag(const runtime::Dynamic& attrs, const char* name) { return attrs.field(name).asBool(); }
+
 }  // namespace
 
 WindowHost& WindowHost::get() {
@@ -42,7 +46,10 @@ SDL_Window* WindowHost::open(lime::ui::Window* window, const runtime::Dynamic& a
   e.window = window;
   e.index = index = nextIndex_++;
   if (Video::init()) {
-    if (!wakeEvent_) wakeEvent_ = SDL_RegisterEvents(1);
+    if (!wakeEvent_) {
+      wakeEvent_ = SDL_RegisterEvents(1);
+      nativeMotion_ = Video::watchNativeMotion();
+    }
     int w = attrs.field("width").asInt(), h = attrs.field("height").asInt();
     if (w <= 0) w = kDefaultWidth;
     if (h <= 0) h = kDefaultHeight;
@@ -137,42 +144,70 @@ void WindowHost::dispatch(const SDL_Event& ev) {
     Loop::main().quit(0);
     return;
   }
-  Uint32 id = 0;
+  Entry* e = nullptr;
   switch (ev.type) {
-    case SDL_WINDOWEVENT: id = ev.window.windowID; break;
-    case SDL_MOUSEMOTION: id = ev.motion.windowID; break;
+    case SDL_WINDOWEVENT: e = find(ev.window.windowID); break;
+    case SDL_MOUSEMOTION:
+      if (nativeMotion_) return;  // taken from the window system's own events
+      e = find(ev.motion.windowID);
+      break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: id = ev.button.windowID; break;
+    case SDL_MOUSEBUTTONUP: e = find(ev.button.windowID); break;
+    case SDL_MOUSEWHEEL: e = find(ev.wheel.windowID); break;
+    case SDL_SYSWMEVENT:
+      for (auto& entry : entries_)
+        if (Video::nativeMotion(ev.syswm.msg, entry.sdl, nativeX_, nativeY_)) e = &entry;
+      break;
     default: return;
   }
-  Entry* e = find(id);
   if (!e) return;
+  Uint32 id = e->id;
   auto stage = stageOf(e->window);
   if (!stage) return;
+  // Tell what this event changed from what was waiting to be drawn.
+  bool wasDirty = stage->__renderDirty;
+  stage->__renderDirty = false;
+  dispatchTo(*e, *stage, ev);
+  // A listener may have opened or closed windows meanwhile.
+  if (Entry* again = find(id); again && stage->__renderDirty) again->changedByInput = true;
+  stage->__renderDirty = stage->__renderDirty || wasDirty;
+}
+
+// The pointer in the window's coordinates as they are now, from its place
+// on the screen: a drag moves the window between the pointer's moves.
+void WindowHost::pointerInWindow(const Entry& e, int screenX, int screenY, double& x, double& y) const {
+  int wx, wy;
+  SDL_GetWindowPosition(e.sdl, &wx, &wy);
+  x = screenX - wx;
+  y = screenY - wy;
+}
+
+void WindowHost::dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_Event& ev) {
+  double x = 0, y = 0;
   switch (ev.type) {
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          if (e->frame) {
-            cairo_surface_destroy(e->frame);
-            e->frame = nullptr;
+          if (e.frame) {
+            cairo_surface_destroy(e.frame);
+            e.frame = nullptr;
           }
-          stage->__renderDirty = true;
-          stage->dispatchEvent(std::make_shared<openfl::events::Event>(openfl::events::Event::RESIZE));
+          stage.__renderDirty = true;
+          stage.dispatchEvent(std::make_shared<openfl::events::Event>(openfl::events::Event::RESIZE));
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
-          e->window->__noteMinimized(true);
+          e.window->__noteMinimized(true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          e->window->__noteMinimized(false);
-          stage->__renderDirty = true;
+          e.window->__noteMinimized(false);
+          stage.__renderDirty = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-          stage->__renderDirty = true;
+          stage.__renderDirty = true;
           break;
         case SDL_WINDOWEVENT_LEAVE:
-          stage->__onMouseLeave();
+          stage.__onMouseLeave();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           Loop::main().quit(0);
@@ -180,19 +215,34 @@ void WindowHost::dispatch(const SDL_Event& ev) {
         default: break;
       }
       break;
+    case SDL_SYSWMEVENT:
+      pointerInWindow(e, nativeX_, nativeY_, x, y);
+      stage.__onMouseMove(x, y);
+      break;
     case SDL_MOUSEMOTION:
-      stage->__onMouseMove(ev.motion.x, ev.motion.y);
+      x = ev.motion.x;
+      y = ev.motion.y;
+      if (e.sdl && Video::hasDisplay()) {
+        int gx, gy;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        pointerInWindow(e, gx, gy, x, y);
+      }
+      stage.__onMouseMove(x, y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (ev.button.button == SDL_BUTTON_LEFT) stage->__onMouseDown(ev.button.x, ev.button.y);
+      if (ev.button.button == SDL_BUTTON_LEFT) stage.__onMouseDown(ev.button.x, ev.button.y);
       break;
     case SDL_MOUSEBUTTONUP:
-      if (ev.button.button == SDL_BUTTON_LEFT) stage->__onMouseUp(ev.button.x, ev.button.y);
+      if (ev.button.button == SDL_BUTTON_LEFT) stage.__onMouseUp(ev.button.x, ev.button.y);
+      break;
+    case SDL_MOUSEWHEEL:
+      stage.__onMouseWheel(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
       break;
   }
-  if (ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ||
+  if (ev.type == SDL_MOUSEMOTION || ev.type == SDL_SYSWMEVENT || ev.type == SDL_MOUSEBUTTONDOWN ||
+      ev.type == SDL_MOUSEBUTTONUP ||
       (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_LEAVE)) {
-    bool hand = stage->__wantsHandCursor();
+    bool hand = stage.__wantsHandCursor();
     if (hand != handCursor_) {
       if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
       if (!hand_) hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -205,6 +255,7 @@ void WindowHost::dispatch(const SDL_Event& ev) {
 int WindowHost::msUntilFrame(const Entry& e) const {
   int rate = e.window->get_frameRate();
   if (rate <= 0) rate = 60;
+  if (!e.changedByInput) rate = std::min(rate, kBackgroundFrameRate);
   auto due = e.lastFrame + std::chrono::microseconds(1000000 / rate);
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(left) + 1;
@@ -239,10 +290,12 @@ void WindowHost::draw(Entry& e) {
   auto stage = stageOf(e.window);
   if (!stage) return;
   stage->__renderDirty = false;
+  e.changedByInput = false;
   e.lastFrame = Clock::now();
   bool present = e.sdl && Video::hasDisplay();
   std::string shots = screenshotDir();
   if (!present && shots.empty()) return;
+  ++framesDrawn_;
   int w = std::max(1, e.window->get_width()), h = std::max(1, e.window->get_height());
   if (e.frame && (cairo_image_surface_get_width(e.frame) != w || cairo_image_surface_get_height(e.frame) != h)) {
     cairo_surface_destroy(e.frame);

@@ -2,13 +2,16 @@
 // The native windows of the process and the loop backend that serves them:
 // waits for SDL events (or only for posted work when there is no window),
 // turns window and pointer events into stage events, and redraws a window
-// only when its stage changed, at most at its frame rate.
+// only when its stage changed: at most at its frame rate after the user's
+// own input, and at most 15 times a second for changes from anything else
+// (transfer progress, timers), which no one needs to see faster.
 
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +23,9 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace lime::ui {
 class Window;
+}
+namespace openfl::display {
+class Stage;
 }
 
 namespace kit::native {
@@ -36,6 +42,8 @@ public:
 
   // Draws the window now if its stage needs it (tests and benchmarks).
   void redraw(lime::ui::Window* window);
+  // How many frames were drawn so far, over all windows (benchmarks).
+  std::uint64_t framesDrawn() const { return framesDrawn_; }
 
   void waitAndDispatch(int timeoutMs) override;
   void wake() override;
@@ -52,18 +60,26 @@ private:
     int index = 0;
     Clock::time_point lastFrame{};
     cairo_surface_t* frame = nullptr;
+    // Whether input changed the stage since the last frame.
+    bool changedByInput = false;
   };
   Entry* find(Uint32 sdlId);
   Entry* find(lime::ui::Window* w);
   void dispatch(const SDL_Event& e);
+  void dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_Event& ev);
+  void pointerInWindow(const Entry& e, int screenX, int screenY, double& x, double& y) const;
   void draw(Entry& e);
   int msUntilFrame(const Entry& e) const;
   static std::string screenshotDir();
 
   std::vector<Entry> entries_;
   int nextIndex_ = 0;
+  std::uint64_t framesDrawn_ = 0;
   std::atomic<Uint32> wakeEvent_{0};
   bool handCursor_ = false;
+  // Pointer motion comes from the window system's events (see Video).
+  bool nativeMotion_ = false;
+  int nativeX_ = 0, nativeY_ = 0;
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   std::mutex mutex_;

@@ -32,8 +32,9 @@ void GamePage::__construct() {
   _playButton->setSkinForState(ButtonState::HOVER, RectangleSkin::__new(FillStyle::SolidColor(0x00BC33)));
   _playButton->setSkinForState(ButtonState::DOWN, RectangleSkin::__new(FillStyle::SolidColor(0x008A25)));
   _playButton->set_textFormat(std::make_shared<TextFormat>(std::string("_sans"), 20, 0xFFFFFFu, true));
+  // As high as the progress bar, which covers the button while it shows.
   _playButton->set_width(150);
-  _playButton->set_height(40);
+  _playButton->set_height(32);
   _playButton->useHandCursor = true;
   addChild(_playButton);
 
@@ -56,6 +57,8 @@ void GamePage::__construct() {
 }
 
 void GamePage::startUpdate() {
+  // A second start replaces the first display instead of leaving it behind.
+  _cleanupProgress();
   int W = stageWidth();
   _progressBar = feathers::controls::HProgressBar::__new(0, 0, 100);
   _progressBar->set_x(24);
@@ -100,6 +103,13 @@ void GamePage::_resize() {
   _footerGroup->set_y(_footer->get_y() - 12);
   _version->set_y(_footer->get_y());
   _version->set_x(W - (_version->get_width() + 12 + 200));
+  // A display that shows keeps to the play button's row and the width.
+  if (_progressBar && _progressLabel) {
+    _progressBar->set_y(_playButton->get_y());
+    _progressBar->set_width(W - 248);
+    _progressLabel->set_y(_progressBar->get_y() + 36);
+    _progressLabel->set_width(_progressBar->get_width());
+  }
 }
 
 void GamePage::__register() {

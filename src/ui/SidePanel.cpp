@@ -1,5 +1,7 @@
 #include "ui/SidePanel.h"
 
+#include <algorithm>
+
 #include "feathers/controls/Label.h"
 #include "feathers/controls/dataRenderers/LayoutGroupItemRenderer.h"
 #include "feathers/data/ArrayCollection.h"
@@ -66,13 +68,22 @@ static void updateProductRenderer(const openfl::display::DisplayObjectPtr& rende
       container ? std::dynamic_pointer_cast<openfl::display::Bitmap>(container->getChildByName("icon")) : nullptr;
   if (!text || !icon) throw runtime::Thrown(INVALID_CAST);
   text->set_text(state->text);
-  // A product whose icon the asset store does not hold shows no icon; the
-  // other rows are not affected.
+  // A product whose icon the asset store does not hold shows an empty
+  // space of an icon's size, so that its text lines up with the others.
+  static int iconWidth = 30, iconHeight = 30;  // the launcher's own icons, until one is seen
   try {
-    icon->set_bitmapData(
-        openfl::utils::Assets::getBitmapData(runtime::Std::string(runtime::Reflect::field(state->data, "icon"))));
+    auto data =
+        openfl::utils::Assets::getBitmapData(runtime::Std::string(runtime::Reflect::field(state->data, "icon")));
+    if (data && data->get_width() > 0 && data->get_height() > 0) {
+      iconWidth = data->get_width();
+      iconHeight = data->get_height();
+    }
+    icon->set_bitmapData(data);
   } catch (const runtime::Thrown&) {
-    icon->set_bitmapData(nullptr);
+    static openfl::display::BitmapDataPtr blank;
+    if (!blank || blank->get_width() != iconWidth || blank->get_height() != iconHeight)
+      blank = openfl::display::BitmapData::__new(iconWidth, iconHeight, true, 0);
+    icon->set_bitmapData(blank);
   }
 }
 
@@ -127,9 +138,14 @@ std::string SidePanel::getCurrentLaunchPath() {
   return storage + "/data/" + runtime::Std::string(runtime::Reflect::field(_productList->get_selectedItem(), "exe"));
 }
 
+// The panel's height is measured as at construction, with the logo at the
+// top and the list not counted, so that a lower stage (a restore after
+// maximise) gives the lower layout again instead of the old one.
 void SidePanel::_resize() {
   _divider->set_height(rootStageHeight() - 78);
-  _footer->set_y(get_height() - _footer->get_height() - 16);
+  _footer->set_y(0);
+  double height = std::max(_divider->get_y() + _divider->get_height(), _footer->get_height());
+  _footer->set_y(height - _footer->get_height() - 16);
   _productList->set_height(_footer->get_y() - 6);
 }
 

@@ -123,16 +123,6 @@ void UpdaterUI::_populateScaleFactor() {
                                 _targetResolution->y);
 }
 
-UpdaterUI::Placement UpdaterUI::__placementFor(double screenWidth, double screenHeight) {
-  Placement p{};
-  p.scaleFactor = scaleFactorFor(screenWidth, screenHeight, TARGET_WIDTH, TARGET_HEIGHT);
-  p.width = static_cast<int>(std::trunc(PICTURE_WIDTH * p.scaleFactor));
-  p.height = static_cast<int>(std::trunc(PICTURE_HEIGHT * p.scaleFactor));
-  p.x = static_cast<int>(std::trunc(screenWidth * 0.5 - p.width * 0.5));
-  p.y = static_cast<int>(std::trunc(screenHeight * 0.5 - p.height * 0.5));
-  return p;
-}
-
 std::string UpdaterUI::__percentText(double percent) {
   std::string text = runtime::Std::string(percent);
   if (std::fmod(percent, 1.0) == 0 && percent != 100) text += ".0";

@@ -39,13 +39,6 @@ public:
   // number other than 100.
   static std::string __percentText(double percent);
 
-  // Where the main window goes for a screen: the scaled picture, centred.
-  struct Placement {
-    double scaleFactor;
-    int width, height, x, y;
-  };
-  static Placement __placementFor(double screenWidth, double screenHeight);
-
   inline static const char* const INITIAL_STATUS = "Checking for updates";
   inline static const char* const COMPLETED_STATUS = "Game 100% Updated";
   inline static const char* const NO_CONTAINER = "ui.UpdaterUI needs a container to show in";

@@ -1,7 +1,10 @@
 #include "ui/Window.h"
 
+#include "openfl/Lib.h"
+#include "openfl/display/Stage.h"
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
+#include "ui/GamePage.h"
 
 namespace ui {
 
@@ -22,6 +25,23 @@ void Window::__construct(const openfl::display::SpritePtr& surface) {
   _addTopPanel();
   _addSidePanel();
   _addMainPanel();
+  // The panels take their sizes from the root stage, so they follow it.
+  if (auto stage = openfl::Lib::current ? openfl::Lib::current->get_stage() : nullptr) {
+    resizeStage_ = stage;
+    stage->addEventListener(openfl::events::Event::RESIZE, openfl::events::Listener::bind(this, &Window::stage_onResize));
+  }
+}
+
+Window::~Window() {
+  if (auto stage = resizeStage_.lock())
+    stage->removeEventListener(openfl::events::Event::RESIZE, openfl::events::Listener::bind(this, &Window::stage_onResize));
+}
+
+void Window::stage_onResize(const openfl::events::EventPtr&) {
+  bar->_resize();
+  topPanel->_resize();
+  sidePanel->_resize();
+  if (auto page = std::dynamic_pointer_cast<GamePage>(mainPanel->getChildAt(0))) page->_resize();
 }
 
 void Window::_addTopPanel() {

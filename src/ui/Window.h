@@ -1,6 +1,7 @@
 #pragma once
 // The full launcher window: the title bar, and below it the tabs, the
-// product column and the main panel with the game page.
+// product column and the main panel with the game page. When the root
+// stage changes size (maximise, restore), every panel lays itself out again.
 
 #include "openfl/display/Sprite.h"
 #include "ui/MainPanel.h"
@@ -17,6 +18,7 @@ public:
   static std::shared_ptr<Window> current;
 
   SNS_KIT_NEW(Window)
+  ~Window() override;
   // Adds itself to the surface as its last child.
   void __construct(const openfl::display::SpritePtr& surface);
 
@@ -30,9 +32,14 @@ public:
   void _addTopPanel();
   void _addSidePanel();
   void _addMainPanel();
+  // Runs each panel's `_resize` for the stage's new size.
+  void stage_onResize(const openfl::events::EventPtr& e);
 
   static void __register();
   static void __boot();
+
+private:
+  std::weak_ptr<openfl::display::Stage> resizeStage_;
 };
 
 }  // namespace ui

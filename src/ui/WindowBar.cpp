@@ -117,6 +117,9 @@ void WindowBar::_onMaximizeButtonTriggered(const openfl::events::EventPtr&) {
 void WindowBar::_resize() {
   auto stage = openfl::Lib::current ? openfl::Lib::current->get_stage() : nullptr;
   _background->set_width(stage ? stage->get_stageWidth() : 0);
+  // Measured with the group at the left, so that the bar's width is the
+  // stage's again when the stage got narrower (a restore after maximise).
+  _buttonGroup->set_x(0);
   _buttonGroup->set_x(get_width() - _buttonGroup->get_width());
 }
 

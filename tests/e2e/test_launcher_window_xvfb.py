@@ -80,20 +80,73 @@ class RealWindow(unittest.TestCase):
             values[key] = value.strip()
         return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
 
-    def test_drag_by_the_title_bar_moves_the_window(self):
-        # Press on the strip left of the buttons, move in small steps, release.
-        x, y = START_X + 400, START_Y + 10
-        run("xdotool", "mousemove", str(x), str(y), "mousedown", "1")
+    def size(self):
+        info = run("xwininfo", "-id", self.window)
+        values = dict(line.strip().partition(":")[::2] for line in info.splitlines() if ":" in line)
+        return int(values["Width"]), int(values["Height"])
+
+    def drag(self, steps, dx, dy):
+        """Presses on the strip left of the buttons, moves in small steps and
+        releases; after every step the window must settle with the grabbed
+        point exactly under the pointer."""
+        grab_x, grab_y = 400, 10
+        start = self.position()
+        run("xdotool", "mousemove", str(start[0] + grab_x), str(start[1] + grab_y), "mousedown", "1")
         time.sleep(0.2)
-        for _ in range(12):
-            run("xdotool", "mousemove_relative", "--", "5", "3")
-            time.sleep(0.05)
+        for step in range(1, steps + 1):
+            run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+            expected = (start[0] + step * dx, start[1] + step * dy)
+            try:
+                self.wait_for(lambda: self.position() == expected, timeout=3)
+            except AssertionError:
+                self.fail("step %d: window at %s, pointer over %s" % (step, self.position(), expected))
         run("xdotool", "mouseup", "1")
-        self.wait_for(lambda: self.position() == (START_X + 60, START_Y + 36))
-        # Released: pointer moves no longer drag.
-        run("xdotool", "mousemove_relative", "--", "40", "40")
+        return start
+
+    def test_drag_by_the_title_bar_keeps_the_grabbed_point_under_the_pointer(self):
+        for steps, dx, dy in ((20, 5, 3), (50, 2, 1), (20, -4, -2)):
+            with self.subTest(steps=steps, step=(dx, dy)):
+                start = self.drag(steps, dx, dy)
+                end = (start[0] + steps * dx, start[1] + steps * dy)
+                # Released: pointer moves no longer drag.
+                run("xdotool", "mousemove_relative", "--", "40", "40")
+                time.sleep(0.3)
+                self.assertEqual(self.position(), end)
+
+    def test_dragged_fast_the_window_catches_up_with_the_pointer(self):
+        # Steps without waiting between them: queued motion events must not
+        # count a step twice or lose one.
+        start = self.position()
+        run("xdotool", "mousemove", str(start[0] + 400), str(start[1] + 10), "mousedown", "1")
+        time.sleep(0.2)
+        for _ in range(20):
+            run("xdotool", "mousemove_relative", "--", "5", "3")
+        end = (start[0] + 100, start[1] + 60)
+        self.wait_for(lambda: self.position() == end)
         time.sleep(0.3)
-        self.assertEqual(self.position(), (START_X + 60, START_Y + 36))
+        self.assertEqual(self.position(), end)
+        run("xdotool", "mouseup", "1")
+
+    def test_a_larger_window_is_laid_out_again(self):
+        # Resized by the X server as a maximise does: the panels follow the
+        # new size, and the old size gives the old layout back.
+        shot = os.path.join(OUTPUT, "window-0.png")
+        for w, h in ((1400, 900), (WIDTH, HEIGHT)):
+            run("xdotool", "windowsize", self.window, str(w), str(h))
+            self.wait_for(lambda: self.size() == (w, h))
+
+            def laid_out():
+                if not os.path.exists(shot):
+                    return False
+                # The play button's middle, the end of the product column's
+                # divider and the tab divider at the right edge.
+                out = run("convert", shot, "-format", "%%w %%h %%[hex:p{%d,%d}] %%[hex:p{%d,%d}] %%[hex:p{%d,%d}]"
+                          % (w - 164, h - 64, 200, h - 1, w - 3, 78), "info:").split()
+                return out[:2] == [str(w), str(h)] and [v[:6].upper() for v in out[2:]] == ["00A02B", "C4C4C4",
+                                                                                             "C4C4C4"]
+
+            self.wait_for(laid_out)
+            shutil.copy(shot, os.path.join(OUTPUT, "laid-out-%dx%d.png" % (w, h)))
 
     def test_exit_button_ends_the_process_with_zero(self):
         # The exit button is the group's last, right-aligned at 0.8 of 48 by 38.

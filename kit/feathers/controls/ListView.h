@@ -2,8 +2,11 @@
 // A vertical list of rows, one per item of its data provider, each as wide
 // as the list. Clicking a row selects it and dispatches "change".
 //
-// The list shows every row; it neither clips nor scrolls. It has no
-// background of its own unless it is given one.
+// Given a height, the list clips its rows to its bounds and scrolls: the
+// mouse wheel moves by whole rows, a thin indicator at the right edge shows
+// where the view is while the rows are taller than it, and a row selected
+// by index is scrolled into view. Without a height it is as tall as its
+// rows. It has no background of its own unless it is given one.
 
 #include <functional>
 #include <string>
@@ -12,6 +15,7 @@
 #include "feathers/core/FeathersControl.h"
 #include "feathers/data/ArrayCollection.h"
 #include "feathers/utils/DisplayObjectRecycler.h"
+#include "openfl/display/Shape.h"
 
 namespace feathers::controls {
 
@@ -37,18 +41,29 @@ public:
   openfl::display::DisplayObjectPtr get_backgroundSkin() const { return backgroundSkin_; }
   void set_backgroundSkin(const openfl::display::DisplayObjectPtr& v);
 
+  // How far the rows are scrolled up, from 0 to maxScrollY.
+  double get_scrollY() const { return scrollY_; }
+  void set_scrollY(double v);
+  double get_maxScrollY() const;
+  // Scrolls the least that shows the whole row of an index.
+  void scrollToIndex(int index);
+
   int __rowCount() const { return static_cast<int>(rows_.size()); }
   openfl::display::DisplayObjectPtr __rowAt(int index) const;
+  openfl::display::DisplayObjectPtr __scrollIndicator() const { return indicator_; }
 
   void dataProvider_onChange(const openfl::events::EventPtr& e);
   void row_onTrigger(const openfl::events::EventPtr& e);
   void row_onResize(const openfl::events::EventPtr& e);
+  void self_onMouseWheel(const openfl::events::EventPtr& e);
 
 protected:
   void update() override;
 
 private:
   void dropLastRow();
+  // The clip, the background and the indicator for the scroll position.
+  void showScrollPosition();
 
   feathers::data::ArrayCollectionPtr dataProvider_;
   feathers::utils::DisplayObjectRecyclerPtr recycler_;
@@ -57,6 +72,11 @@ private:
   std::vector<openfl::display::DisplayObjectPtr> rows_;
   // What each row was last given, for the recycler's reset.
   std::vector<feathers::data::ListViewItemStatePtr> states_;
+  // Where each row starts and how tall all rows are together.
+  std::vector<double> rowTops_;
+  double contentHeight_ = 0;
+  double scrollY_ = 0;
+  std::shared_ptr<openfl::display::Shape> indicator_;
 };
 using ListViewPtr = std::shared_ptr<ListView>;
 

@@ -42,17 +42,26 @@ void DisplayObject::set_visible(bool v) {
   __setRenderDirty();
 }
 
-double DisplayObject::get_width() { return __getLocalBounds().width * std::abs(scaleX_); }
-double DisplayObject::get_height() { return __getLocalBounds().height * std::abs(scaleY_); }
+void DisplayObject::set_scrollRect(const std::optional<openfl::geom::Rectangle>& v) {
+  auto same = [](const openfl::geom::Rectangle& a, const openfl::geom::Rectangle& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  };
+  if (v.has_value() == scrollRect_.has_value() && (!v || same(*v, *scrollRect_))) return;
+  scrollRect_ = v;
+  __setRenderDirty();
+}
+
+double DisplayObject::get_width() { return __getVisibleBounds().width * std::abs(scaleX_); }
+double DisplayObject::get_height() { return __getVisibleBounds().height * std::abs(scaleY_); }
 
 // With nothing drawn there is nothing to stretch, so the scale stays.
 void DisplayObject::set_width(double v) {
-  auto b = __getLocalBounds();
+  auto b = __getVisibleBounds();
   if (b.width == 0) return;
   set_scaleX(v / b.width);
 }
 void DisplayObject::set_height(double v) {
-  auto b = __getLocalBounds();
+  auto b = __getVisibleBounds();
   if (b.height == 0) return;
   set_scaleY(v / b.height);
 }
@@ -92,19 +101,37 @@ double DisplayObject::get_mouseY() {
 
 openfl::geom::Rectangle DisplayObject::__getLocalBounds() { return {}; }
 
+openfl::geom::Rectangle DisplayObject::__getVisibleBounds() {
+  if (scrollRect_) return {0, 0, std::max(0.0, scrollRect_->width), std::max(0.0, scrollRect_->height)};
+  return __getLocalBounds();
+}
+
+bool DisplayObject::__insideScrollRect(double stageX, double stageY) const {
+  if (!scrollRect_) return true;
+  auto p = globalToLocal({stageX, stageY});
+  auto& r = *scrollRect_;
+  return p.x >= r.x && p.x < r.right() && p.y >= r.y && p.y < r.bottom();
+}
+
 bool DisplayObject::__hitTest(double stageX, double stageY) {
+  if (!__insideScrollRect(stageX, stageY)) return false;
   auto b = __getLocalBounds();
   if (b.isEmpty()) return false;
   auto p = globalToLocal({stageX, stageY});
   return p.x >= b.x && p.x < b.right() && p.y >= b.y && p.y < b.bottom();
 }
 
-// Each level maps local to parent coordinates by scale, then offset. The
-// stage itself is the coordinate root, whatever its own x and y hold.
+// Each level maps local to parent coordinates by the scroll offset, the
+// scale, then the position. The stage itself is the coordinate root,
+// whatever its own x and y hold.
 openfl::geom::Point DisplayObject::localToGlobal(const openfl::geom::Point& p) const {
   double x = p.x, y = p.y;
   for (const DisplayObject* o = this; o; o = o->parent_.lock().get()) {
     if (dynamic_cast<const Stage*>(o)) break;
+    if (o->scrollRect_) {
+      x -= o->scrollRect_->x;
+      y -= o->scrollRect_->y;
+    }
     x = x * o->scaleX_ + o->x_;
     y = y * o->scaleY_ + o->y_;
   }
@@ -122,6 +149,10 @@ openfl::geom::Point DisplayObject::globalToLocal(const openfl::geom::Point& p) c
     const DisplayObject* o = *it;
     x = o->scaleX_ == 0 ? 0 : (x - o->x_) / o->scaleX_;
     y = o->scaleY_ == 0 ? 0 : (y - o->y_) / o->scaleY_;
+    if (o->scrollRect_) {
+      x += o->scrollRect_->x;
+      y += o->scrollRect_->y;
+    }
   }
   return {x, y};
 }

@@ -53,6 +53,11 @@ public:
   virtual void set_width(double v);
   virtual double get_height();
   virtual void set_height(double v);
+  // A window onto this object's own content: only what lies inside the
+  // rectangle is drawn or hit, and the rectangle's top left shows at the
+  // object's origin. Null: everything shows.
+  std::optional<openfl::geom::Rectangle> get_scrollRect() const { return scrollRect_; }
+  void set_scrollRect(const std::optional<openfl::geom::Rectangle>& v);
 
   std::shared_ptr<DisplayObjectContainer> get_parent() const { return parent_.lock(); }
   std::shared_ptr<Stage> get_stage() const;
@@ -64,6 +69,13 @@ public:
   // Bounds of this object's own content and children, in its own
   // coordinates (before its x, y and scale).
   virtual openfl::geom::Rectangle __getLocalBounds();
+  // What shows of this object, in its own coordinates after the scroll
+  // offset (before its x, y and scale): the scroll rectangle's size where
+  // there is one, else the local bounds.
+  openfl::geom::Rectangle __getVisibleBounds();
+  // Whether a point in stage coordinates lies inside this object's scroll
+  // rectangle; true without one.
+  bool __insideScrollRect(double stageX, double stageY) const;
   // Whether a point in stage coordinates lies on something drawn here.
   virtual bool __hitTest(double stageX, double stageY);
   // Local to stage coordinates and back.
@@ -83,6 +95,7 @@ public:
 protected:
   double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, alpha_ = 1;
   bool visible_ = true;
+  std::optional<openfl::geom::Rectangle> scrollRect_;
   std::weak_ptr<DisplayObjectContainer> parent_;
 };
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;

@@ -92,7 +92,7 @@ bool DisplayObjectContainer::contains(const DisplayObjectPtr& child) const {
 openfl::geom::Rectangle DisplayObjectContainer::__getLocalBounds() {
   openfl::geom::Rectangle r;
   for (auto& c : children_) {
-    auto b = c->__getLocalBounds();
+    auto b = c->__getVisibleBounds();
     if (b.isEmpty()) continue;
     double x1 = c->get_x() + b.x * c->get_scaleX(), x2 = c->get_x() + b.right() * c->get_scaleX();
     double y1 = c->get_y() + b.y * c->get_scaleY(), y2 = c->get_y() + b.bottom() * c->get_scaleY();
@@ -102,6 +102,7 @@ openfl::geom::Rectangle DisplayObjectContainer::__getLocalBounds() {
 }
 
 bool DisplayObjectContainer::__hitTest(double stageX, double stageY) {
+  if (!__insideScrollRect(stageX, stageY)) return false;
   for (auto& c : children_)
     if (c->get_visible() && c->__hitTest(stageX, stageY)) return true;
   return false;

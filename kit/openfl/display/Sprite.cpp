@@ -7,6 +7,7 @@ openfl::geom::Rectangle Sprite::__getLocalBounds() {
 }
 
 bool Sprite::__hitTest(double stageX, double stageY) {
+  if (!__insideScrollRect(stageX, stageY)) return false;
   if (DisplayObjectContainer::__hitTest(stageX, stageY)) return true;
   auto b = graphics_.__bounds();
   if (b.isEmpty()) return false;

@@ -46,9 +46,11 @@ namespace {
 // Whether the object is hit; `target` becomes the interactive object that
 // receives the event (null when the hit belongs to the nearest enabled
 // ancestor). Alpha does not matter: a fully transparent sprite still takes
-// the pointer, which is how invisible drag strips work.
+// the pointer, which is how invisible drag strips work. Nothing outside a
+// scroll rectangle is hit, neither the object's own content nor its
+// children's.
 bool hitInteractive(const DisplayObjectPtr& o, double x, double y, std::shared_ptr<InteractiveObject>& target) {
-  if (!o->get_visible()) return false;
+  if (!o->get_visible() || !o->__insideScrollRect(x, y)) return false;
   if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(o)) {
     auto children = c->__children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -95,11 +97,11 @@ std::shared_ptr<InteractiveObject> Stage::__hitTestInteractive(double x, double 
 }
 
 void Stage::dispatchMouse(const std::shared_ptr<InteractiveObject>& target, const std::string& type, bool bubbles,
-                          const runtime::ObjectPtr& related) {
+                          const runtime::ObjectPtr& related, int delta) {
   if (!target) return;
   auto local = target->globalToLocal({__mouseX, __mouseY});
   auto e = std::make_shared<MouseEvent>(type, bubbles, false, local.x, local.y, related, false, false, false,
-                                        buttonDown_);
+                                        buttonDown_, delta);
   e->stageX = __mouseX;
   e->stageY = __mouseY;
   target->dispatchEvent(e);
@@ -151,6 +153,11 @@ void Stage::__onMouseUp(double x, double y) {
   auto down = downTarget_.lock();
   downTarget_.reset();
   if (down && down == target) dispatchMouse(target, MouseEvent::CLICK, true);
+}
+
+void Stage::__onMouseWheel(int delta) {
+  if (delta == 0) return;
+  dispatchMouse(__hitTestInteractive(__mouseX, __mouseY), MouseEvent::MOUSE_WHEEL, true, nullptr, delta);
 }
 
 void Stage::__onMouseLeave() {

@@ -35,6 +35,8 @@ public:
   void __onMouseMove(double x, double y);
   void __onMouseDown(double x, double y);
   void __onMouseUp(double x, double y);
+  // A wheel turn at the pointer's place: positive `delta` scrolls up.
+  void __onMouseWheel(int delta);
   // The pointer left the window: what it was over hears mouseOut and rollOut.
   void __onMouseLeave();
   // The topmost visible, mouse-enabled object under a stage point; the
@@ -48,7 +50,7 @@ public:
 
 private:
   void dispatchMouse(const std::shared_ptr<InteractiveObject>& target, const std::string& type, bool bubbles,
-                     const runtime::ObjectPtr& related = nullptr);
+                     const runtime::ObjectPtr& related = nullptr, int delta = 0);
   std::weak_ptr<InteractiveObject> overTarget_, downTarget_;
   bool buttonDown_ = false;
   std::uint32_t color_ = 0xFFFFFF;

@@ -182,26 +182,3 @@ TEST(UpdaterUI, PercentageTexts) {
   };
   for (auto& c : cases) EXPECT_EQ(ui::UpdaterUI::__percentText(c.percent), c.text) << c.percent;
 }
-
-TEST(UpdaterUI, WindowPlacementForScreens) {
-  struct Case {
-    double w, h, scale;
-    int width, height, x, y;
-  } cases[] = {
-      {1920, 1080, 1, 1412, 835, 254, 122},
-      {2560, 1440, 1.3333333333333333, 1882, 1113, 339, 163},
-      {3840, 2160, 2, 2824, 1670, 508, 245},
-      {1366, 768, 0.7111111111111111, 1004, 593, 181, 87},
-      {2560, 1080, 1, 1412, 835, 574, 122},
-      // Narrower than 16:9: fitted by width, never wider than the screen.
-      {1280, 1024, 0.6666666666666666, 941, 556, 169, 234},
-  };
-  for (auto& c : cases) {
-    auto p = ui::UpdaterUI::__placementFor(c.w, c.h);
-    EXPECT_DOUBLE_EQ(p.scaleFactor, c.scale) << c.w << "x" << c.h;
-    EXPECT_EQ(p.width, c.width) << c.w << "x" << c.h;
-    EXPECT_EQ(p.height, c.height) << c.w << "x" << c.h;
-    EXPECT_EQ(p.x, c.x) << c.w << "x" << c.h;
-    EXPECT_EQ(p.y, c.y) << c.w << "x" << c.h;
-  }
-}

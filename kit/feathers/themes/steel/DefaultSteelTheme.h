@@ -26,6 +26,9 @@ public:
   static constexpr std::uint32_t ROW_HOVER_COLOR = 0x4A4A4A;
   static constexpr std::uint32_t ROW_SELECTED_COLOR = 0x3399FF;
   static constexpr double ROW_PADDING_X = 6, ROW_PADDING_Y = 4;
+  // The thin bar at a scrolling list's right edge.
+  static constexpr std::uint32_t SCROLL_INDICATOR_COLOR = 0x8B8B8B;
+  static constexpr double SCROLL_INDICATOR_WIDTH = 3, SCROLL_INDICATOR_MIN_HEIGHT = 12;
 
   // A new text format of the theme's text.
   static feathers::text::TextFormatPtr textFormat();

@@ -149,8 +149,14 @@ TEST_F(SidePanelTest, RowsShowTextIconAndStateColours) {
   auto icon = [&](int i) { return std::dynamic_pointer_cast<openfl::display::Bitmap>(row(i)->getChildByName("icon")); };
   EXPECT_EQ(label(1)->get_text(), "null");
   EXPECT_TRUE(icon(0)->get_bitmapData());
-  EXPECT_FALSE(icon(1)->get_bitmapData());
   EXPECT_TRUE(icon(2)->get_bitmapData());
+  // The missing icon leaves an empty space of an icon's size, so the text
+  // stands where the others' does.
+  ASSERT_TRUE(icon(1)->get_bitmapData());
+  EXPECT_EQ(icon(1)->get_width(), icon(0)->get_width());
+  EXPECT_EQ(icon(1)->get_bitmapData()->getPixel32(0, 0), 0u);
+  EXPECT_EQ(label(1)->get_x(), label(0)->get_x());
+  EXPECT_EQ(label(1)->get_x(), label(2)->get_x());
   // The long name wraps within 126 pixels.
   EXPECT_EQ(label(0)->get_width(), 126);
   EXPECT_GT(label(0)->get_height(), label(2)->get_height());
@@ -243,6 +249,49 @@ TEST_F(GamePageTest, ProgressDisplay) {
   page_->completeUpdate();  // harmless twice
   EXPECT_EQ(page_->get_numChildren(), children);
   EXPECT_EQ(page_->getChildAt(children - 1), page_->_playButton);
+}
+
+TEST(GamePage, ASecondStartReplacesTheFirstDisplay) {
+  testing_support::rootStage(1000, 700);
+  auto page = ui::GamePage::__new();
+  openfl::Lib::current->addChild(page);
+  int standing = page->get_numChildren();
+  page->startUpdate();
+  auto firstBar = page->_progressBar;
+  auto firstLabel = page->_progressLabel;
+  page->startUpdate();
+  EXPECT_FALSE(page->contains(firstBar));
+  EXPECT_FALSE(page->contains(firstLabel));
+  EXPECT_TRUE(page->contains(page->_progressBar));
+  EXPECT_EQ(page->get_numChildren(), standing + 2);
+  page->completeUpdate();
+  EXPECT_EQ(page->get_numChildren(), standing);
+}
+
+TEST(GamePage, TheBarCoversThePlayButtonWhileItShows) {
+  auto stage = testing_support::rootStage(1000, 700);
+  stage->set_color(0x1B1B1B);
+  auto page = ui::GamePage::__new();
+  openfl::Lib::current->addChild(page);
+  page->startUpdate();
+  auto button = page->_playButton;
+  // No pixel of the button's green shows anywhere in its box.
+  testing_support::Picture p(*stage);
+  p.save("game-page-updating.png");
+  int greens = 0;
+  for (int y = 0; y < static_cast<int>(button->get_height()) + 2; ++y)
+    for (int x = 0; x < static_cast<int>(button->get_width()); ++x)
+      if (p.rgb(static_cast<int>(button->get_x()) + x, static_cast<int>(button->get_y()) + y) == 0x00A02B) ++greens;
+  EXPECT_EQ(greens, 0);
+  EXPECT_EQ(button->get_height(), page->_progressBar->get_height());
+
+  // Done: the button shows again, in full.
+  page->completeUpdate();
+  testing_support::Picture done(*stage);
+  EXPECT_EQ(done.rgb(static_cast<int>(button->get_x()) + 2, static_cast<int>(button->get_y()) + 1), 0x00A02Bu);
+  EXPECT_EQ(done.rgb(static_cast<int>(button->get_x()) + 2,
+                     static_cast<int>(button->get_y() + button->get_height()) - 1),
+            0x00A02Bu);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "native/Loop.h"
 #include "platform/Process.h"
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
@@ -45,6 +46,57 @@ TEST(Window, TreeInOrderAndCurrent) {
   EXPECT_EQ(ui::Window::current, second);
   EXPECT_EQ(surface->getChildIndex(first), surface->get_numChildren() - 2);
   EXPECT_EQ(surface->getChildIndex(second), surface->get_numChildren() - 1);
+}
+
+// What the stage shows at a few landmarks of the layout, for a stage of
+// W by H: the play button's middle, the end of the product column's
+// divider, the tab divider near the right edge and the exit button.
+struct Landmarks {
+  std::uint32_t playButton, sideDividerEnd, tabDividerRight;
+};
+Landmarks landmarksOf(openfl::display::Stage& stage, int W, int H) {
+  testing_support::Picture p(stage);
+  // The page sits at (200, 78) of the stage; its play button (150 by 32)
+  // ends 24 from the right edge and 48 above the bottom: a point left of
+  // its text.
+  int playX = W - 24 - 140, playY = H - 48 - 16;
+  return {p.rgb(playX, playY), p.rgb(200, H - 1), p.rgb(W - 3, 78)};
+}
+
+TEST(Window, MaximiseAndRestoreLayTheWindowOutAgain) {
+  auto window = testing_support::rootWindow(1000, 700);
+  auto stage = window->get_stage();
+  stage->set_color(0x1B1B1B);
+  auto w = makeWindow(openfl::Lib::current);
+  auto page = std::dynamic_pointer_cast<ui::GamePage>(w->mainPanel->getChildAt(0));
+  ASSERT_TRUE(page);
+  struct Size {
+    int W, H;
+  };
+  // Bigger (maximised), then back (restored), then smaller.
+  for (auto size : {Size{1400, 900}, Size{1000, 700}, Size{900, 600}}) {
+    SCOPED_TRACE(std::to_string(size.W) + "x" + std::to_string(size.H));
+    window->set_width(size.W);
+    window->set_height(size.H);
+    // The native layer reports the new size from its event queue.
+    kit::native::Loop::main().runOnce(0);
+    EXPECT_DOUBLE_EQ(w->bar->_buttonGroup->get_x() + w->bar->_buttonGroup->get_width(), size.W);
+    EXPECT_EQ(w->bar->_background->get_width(), size.W);
+    EXPECT_EQ(w->topPanel->_divider->get_width(), size.W);
+    EXPECT_EQ(w->sidePanel->_divider->get_height(), size.H - 78);
+    EXPECT_DOUBLE_EQ(w->sidePanel->_footer->get_y(), size.H - 78 - w->sidePanel->_footer->get_height() - 16);
+    EXPECT_DOUBLE_EQ(w->sidePanel->_productList->get_height(), w->sidePanel->_footer->get_y() - 6);
+    EXPECT_EQ(page->_playButton->get_x(), size.W - 374);
+    EXPECT_EQ(page->_playButton->get_y(), size.H - 158);
+    auto seen = landmarksOf(*stage, size.W, size.H);
+    EXPECT_EQ(seen.playButton, 0x00A02Bu);
+    EXPECT_EQ(seen.sideDividerEnd, 0xC4C4C4u);
+    EXPECT_EQ(seen.tabDividerRight, 0xC4C4C4u);
+    testing_support::Picture(*stage).save("window-" + std::to_string(size.W) + "x" + std::to_string(size.H) + ".png");
+  }
+  // The exit button is at the right edge: hit there, at the stage's new size.
+  auto hit = stage->__hitTestInteractive(900 - 5, 10);
+  EXPECT_EQ(hit, w->bar->_exitButton);
 }
 
 TEST(Window, NeedsAContainer) {
@@ -99,6 +151,31 @@ TEST_F(WindowBarTest, Layout) {
   // One hover skin shared by the three buttons.
   EXPECT_EQ(bar_->_minimizeButton->getSkinForState(feathers::controls::ButtonState::HOVER),
             bar_->_exitButton->getSkinForState(feathers::controls::ButtonState::HOVER));
+}
+
+TEST_F(WindowBarTest, ButtonsShowTheirHoverAndDownColours) {
+  stage_->set_color(0x1B1B1B);
+  // A corner of each button, clear of its 30 by 30 icon in the middle.
+  auto colourAt = [&](const std::shared_ptr<feathers::controls::Button>& b) {
+    auto p = b->localToGlobal(openfl::geom::Point(2, 2));
+    testing_support::Picture picture(*stage_);
+    return picture.rgb(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  for (auto& b : {bar_->_minimizeButton, bar_->_maximizeButton, bar_->_exitButton}) {
+    EXPECT_EQ(colourAt(b), 0x1B1B1Bu);  // no skin at rest
+    testing_support::pointerOver(b);
+    EXPECT_EQ(colourAt(b), 0x303030u);
+    testing_support::press(b);
+    EXPECT_EQ(colourAt(b), 0x2E2E2Eu);
+    // Only the button under the pointer shows the shared skins.
+    for (auto& other : {bar_->_minimizeButton, bar_->_maximizeButton, bar_->_exitButton})
+      if (other != b) {
+        EXPECT_EQ(colourAt(other), 0x1B1B1Bu);
+      }
+    testing_support::pointerOut(b);
+    stage_->dispatchEvent(std::make_shared<MouseEvent>(MouseEvent::MOUSE_UP));
+    EXPECT_EQ(colourAt(b), 0x1B1B1Bu);
+  }
 }
 
 TEST_F(WindowBarTest, DragMovesTheWindowByTheTruncatedOffset) {
