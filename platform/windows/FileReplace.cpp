@@ -16,6 +16,13 @@ bool replaceFile(const std::string& temporary, const std::string& target, std::s
     error = "the path is not valid UTF-8";
     return false;
   }
+  // Windows refuses to put a file in a folder's place; Wine replaces the
+  // folder, contents and all.
+  const DWORD attributes = GetFileAttributesW(to->c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error = errorText(ERROR_ACCESS_DENIED);
+    return false;
+  }
   // ReplaceFileW keeps the target's attributes and security, and readers
   // that opened the old file with delete sharing keep reading it.
   if (ReplaceFileW(to->c_str(), from->c_str(), nullptr,
