@@ -68,15 +68,24 @@ bool Video::watchNativeMotion() {
 bool Video::nativeMotion(const SDL_SysWMmsg* message, SDL_Window* window, int& screenX, int& screenY) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (!message || !window || message->subsystem != SDL_SYSWM_X11) return false;
+  // The pointer's arrival counts as a motion too: a jump into the window
+  // brings no motion of its own.
   const XEvent& e = message->msg.x11.event;
-  if (e.type != MotionNotify) return false;
+  ::Window target;
+  if (e.type == MotionNotify) {
+    target = e.xmotion.window;
+    screenX = e.xmotion.x_root;
+    screenY = e.xmotion.y_root;
+  } else if (e.type == EnterNotify) {
+    target = e.xcrossing.window;
+    screenX = e.xcrossing.x_root;
+    screenY = e.xcrossing.y_root;
+  } else {
+    return false;
+  }
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || info.info.x11.window != e.xmotion.window)
-    return false;
-  screenX = e.xmotion.x_root;
-  screenY = e.xmotion.y_root;
-  return true;
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.window == target;
 #else
   (void)message;
   (void)window;

@@ -28,8 +28,8 @@ public:
   // current there. Once `watchNativeMotion` returned true, every native
   // message goes to `nativeMotion`.
   static bool watchNativeMotion();
-  // Whether the message is a pointer motion over `window`; its place on the
-  // screen then.
+  // Whether the message is a pointer motion over `window` (or its arrival
+  // there); the pointer's place on the screen then.
   static bool nativeMotion(const SDL_SysWMmsg* message, SDL_Window* window, int& screenX, int& screenY);
 };
 
