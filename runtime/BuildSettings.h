@@ -11,7 +11,8 @@ const char* tlsCaFile();
 const char* codesignPublisher();
 // PEM bundle of code-signing roots; empty: the system store.
 const char* codesignCaFile();
-// The launcher's own version as the build knows it (for the User-Agent).
+// The launcher's own version, the project's version in the build: what the
+// self-update compares and the User-Agent names.
 const char* launcherVersion();
 
 }  // namespace runtime::build

@@ -11,7 +11,12 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-Dynamic fromJson(const json& j) {
+// Arrays and objects nested deeper than Json::MAX_DEPTH are not taken as
+// JSON: reading them into values recurses once per level, and a hostile
+// document of hundreds of thousands of levels would overflow the stack.
+Dynamic fromJson(const json& j, int depth) {
+  if ((j.is_array() || j.is_object()) && depth > Json::MAX_DEPTH)
+    throw Thrown("Invalid JSON: nested deeper than " + std::to_string(Json::MAX_DEPTH) + " levels");
   switch (j.type()) {
     case json::value_t::null: return Dynamic();
     case json::value_t::boolean: return Dynamic(j.get<bool>());
@@ -26,12 +31,12 @@ Dynamic fromJson(const json& j) {
     case json::value_t::array: {
       auto a = std::make_shared<Array>();
       a->reserve(j.size());
-      for (auto& e : j) a->push_back(fromJson(e));
+      for (auto& e : j) a->push_back(fromJson(e, depth + 1));
       return Dynamic(a);
     }
     case json::value_t::object: {
       auto o = std::make_shared<AnonObject>();
-      for (auto& [k, v] : j.items()) o->set(k, fromJson(v));
+      for (auto& [k, v] : j.items()) o->set(k, fromJson(v, depth + 1));
       return Dynamic(o);
     }
     default: return Dynamic();
@@ -76,7 +81,7 @@ json toJson(const Dynamic& v) {
 
 Dynamic Json::parse(std::string_view text) {
   try {
-    return fromJson(json::parse(text));
+    return fromJson(json::parse(text), 1);
   } catch (const json::exception& e) {
     throw Thrown(std::string("Invalid JSON: ") + e.what());
   }

@@ -11,9 +11,12 @@ namespace runtime {
 
 class Json {
 public:
-  // Throws a text exception for text that is not JSON.
+  // Throws a text exception for text that is not JSON, and for arrays and
+  // objects nested more than MAX_DEPTH levels deep.
   static Dynamic parse(std::string_view text);
   static std::string stringify(const Dynamic& value);
+
+  static constexpr int MAX_DEPTH = 512;
 };
 
 }  // namespace runtime

@@ -1,5 +1,6 @@
 #include "runtime/Std.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -100,6 +101,11 @@ std::int32_t Std::int_(double v) { return Dynamic(v).asInt(); }
 double truncateToOneDecimal(double v) {
   if (!std::isfinite(v)) return v;
   return std::trunc(v * 10) / 10;
+}
+
+double percentOf(double loaded, double total) {
+  if (!(total > 0) || !(loaded > 0)) return 0;
+  return std::min(loaded / total * 100, 100.0);
 }
 
 }  // namespace runtime

@@ -32,4 +32,9 @@ public:
 // "Truncated to one decimal": times 10, truncated toward zero, divided by 10.
 double truncateToOneDecimal(double v);
 
+// A transfer's loaded bytes as a percent of its total: 0 while the total is
+// unknown (0 when the server sends no length), and never outside 0 to 100,
+// even when a server sends more than it announced.
+double percentOf(double loaded, double total);
+
 }  // namespace runtime

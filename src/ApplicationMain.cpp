@@ -136,10 +136,16 @@ void ApplicationMain::start(const std::shared_ptr<openfl::display::Stage>& stage
     steps();
     return;
   }
+  // Whatever was thrown takes the same road; a value the runtime does not
+  // know is reported as null, as the process entry shows it.
   try {
     steps();
   } catch (const runtime::Thrown& t) {
     stage->__handleError(t.value());
+  } catch (const std::exception& e) {
+    stage->__handleError(Dynamic(std::string(e.what())));
+  } catch (...) {
+    stage->__handleError(Dynamic());
   }
 }
 

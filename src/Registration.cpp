@@ -7,6 +7,7 @@
 #include "core/Config.h"
 #include "core/Dravok.h"
 #include "core/IManifest.h"
+#include "core/IPatchFile.h"
 #include "hxZip/events/ZipEvent.h"
 #include "hxZip/events/ZipProgressEvent.h"
 #include "hxZip/zip/ZipFile.h"

@@ -1,7 +1,7 @@
 // The process entry: boots the runtime, registers every class, runs the
 // static initialisers and calls ApplicationMain.main. A value thrown on the
 // way (before the loop, or out of it) ends the run with the "Error" message
-// box and -1.
+// box and -1. Every course ends through the process exit.
 
 #include <cstring>
 #include <string>
@@ -12,6 +12,7 @@
 #include "lime/system/System.h"
 #include "native/Loop.h"
 #include "native/MessageBox.h"
+#include "platform/Process.h"
 #include "runtime/Std.h"
 #include "runtime/Thrown.h"
 #include "runtime/Trace.h"
@@ -46,21 +47,37 @@ extern "C" __attribute__((visibility("default"))) void* hx_cffi(const char* name
   return nullptr;
 }
 
+namespace {
+
+// The text of the "Error" box for what reached the handler.
+std::string errorText() {
+  try {
+    throw;
+  } catch (const runtime::Thrown& t) {
+    return runtime::Std::string(t.value());
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "null";
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   lime::system::System::__setArguments(std::vector<std::string>(argv + 1, argv + argc));
+  int code = 0;
   try {
     program::registerAllClasses();
     program::runStaticInitialisers();
     ApplicationMain::main();
     while (kit::native::Loop::main().runPending()) {
     }
-    return 0;
-  } catch (const runtime::Thrown& t) {
-    kit::native::showMessageBox(nullptr, "Error", runtime::Std::string(t.value()));
-  } catch (const std::exception& e) {
-    kit::native::showMessageBox(nullptr, "Error", e.what());
   } catch (...) {
-    kit::native::showMessageBox(nullptr, "Error", "null");
+    kit::native::showMessageBox(nullptr, "Error", errorText());
+    code = -1;
   }
-  return -1;
+  // Never back through main: the static destructors would run while the
+  // kit's workers may still post into the loop.
+  platform::exitProcess(code);
 }

@@ -1,5 +1,6 @@
 #include "native/FileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <random>
+#include <set>
 #include <thread>
 
 #include "native/FileSystem.h"
@@ -95,38 +98,96 @@ private:
   std::deque<Job> jobs_;
 };
 
+namespace {
+
+// Removes the temporary files that an earlier run left in a folder: the
+// first time this run writes there, before its own temporary file exists.
+void removeStaleTemporaries(int folderFd, const std::string& folder) {
+  static std::mutex mutex;
+  static std::set<std::string> swept;
+  {
+    std::lock_guard lock(mutex);
+    if (!swept.insert(folder).second) return;
+  }
+  int fd = ::dup(folderFd);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  ::rewinddir(dir);
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.compare(0, FileWriter::TEMPORARY_PREFIX.size(), FileWriter::TEMPORARY_PREFIX) == 0)
+      stale.push_back(name);
+  }
+  ::closedir(dir);
+  for (auto& name : stale) ::unlinkat(folderFd, name.c_str(), 0);
+}
+
+// Makes a new temporary file for `name` in the folder: the prefix, six random
+// characters, then the target's name shortened so that the whole still fits.
+int createTemporary(int folderFd, const std::string& name, std::string& tempName) {
+  static std::mutex mutex;
+  static std::mt19937_64 random{std::random_device{}()};
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tag;
+    {
+      std::lock_guard lock(mutex);
+      for (int i = 0; i < 6; ++i) tag += letters[random() % (sizeof letters - 1)];
+    }
+    tempName = FileWriter::TEMPORARY_PREFIX + tag + "-" + name.substr(0, 200);
+    int fd = ::openat(folderFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
 std::shared_ptr<FileWriter> FileWriter::open(const std::string& path) {
   std::string dir = FileSystem::parentOf(path);
   std::string error;
-  if (!dir.empty() && !FileSystem::createDirectories(dir, &error))
-    throw runtime::Thrown("Could not create directory:" + dir);
-  if (FileSystem::isDirectory(path)) throw runtime::Thrown("Could not open file:" + path + " (a directory)");
+  int folderFd = FileSystem::openFolder(dir.empty() ? "." : dir, true, &error);
+  if (folderFd < 0) throw runtime::Thrown("Could not create directory:" + dir + " (" + error + ")");
   std::shared_ptr<FileWriter> w(new FileWriter(path));
-  // Named after the target, shortened so that the suffix still fits a name.
-  std::string name = path.substr(dir.size()).substr(0, 200);
-  std::string temp = dir + "." + name + ".XXXXXX";
-  std::vector<char> buf(temp.begin(), temp.end());
-  buf.push_back('\0');
-  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+  w->folderFd_ = folderFd;  // closed by the writer from here on
+  w->name_ = path.substr(dir.size());
+  struct stat st;
+  if (w->name_.empty() ||
+      (::fstatat(folderFd, w->name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)))
+    throw runtime::Thrown("Could not open file:" + path + " (a directory)");
+  removeStaleTemporaries(folderFd, dir);
+  int fd = createTemporary(folderFd, w->name_, w->tempName_);
   if (fd < 0) throw runtime::Thrown("Could not open file:" + path + " (" + errnoText() + ")");
-  // mkostemp makes the file private; the finished file gets the usual mode.
+  // The finished file gets the usual mode, whatever the process's umask.
   ::fchmod(fd, 0644);
   w->fd_ = fd;
-  w->tempPath_ = buf.data();
   return w;
 }
 
 FileWriter::~FileWriter() {
-  if (!done_) {
-    if (fd_ >= 0) ::close(fd_);
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-  }
+  if (!done_) dropTemporary();
+  if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+void FileWriter::dropTemporary() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
+  tempName_.clear();
 }
 
 void FileWriter::write(const std::uint8_t* data, std::size_t n) {
   std::string error;
   if (done_ || fd_ < 0) throw runtime::Thrown("Could not write file:" + path_ + " (stream closed)");
-  if (!writeAll(fd_, data, n, error)) throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");
+  if (!writeAll(fd_, data, n, error)) {
+    abandon();
+    throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");
+  }
   total_ += static_cast<double>(n);
   written_ += static_cast<double>(n);
 }
@@ -179,6 +240,8 @@ void FileWriter::runJob(const std::uint8_t* data, std::size_t size) {
       pending = total_ - written_;
     }
     if (!ok) {
+      // Gone before anyone hears of the failure (a message box, an exit).
+      dropTemporary();
       if (onError) onError(error_);
       return;
     }
@@ -208,23 +271,23 @@ void FileWriter::commit() {
   std::string error;
   bool ok = ::close(fd_) == 0 || (error = errnoText(), false);
   fd_ = -1;
-  if (ok && ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+  // renameat replaces a link at the target's name; it never writes through it.
+  if (ok && ::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) {
     ok = false;
     error = errnoText();
   }
   if (!ok) {
-    ::unlink(tempPath_.c_str());
+    dropTemporary();
     throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");
   }
+  tempName_.clear();
 }
 
 void FileWriter::abandon() {
   waitIdle();
   if (done_) return;
   done_ = true;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  ::unlink(tempPath_.c_str());
+  dropTemporary();
 }
 
 }  // namespace kit::native

@@ -1,8 +1,15 @@
 #pragma once
 // Writing one file so that it is replaced whole or not at all: the bytes go
 // to a temporary file beside the target, which commit() renames over it.
-// A writer that is dropped without commit() removes its temporary file, so a
-// failed write leaves the old file (or none) in place.
+// A writer that is dropped without commit(), or whose write fails, removes
+// its temporary file at once, so a failed write leaves the old file (or none)
+// in place and nothing beside it. Temporary files are named with
+// TEMPORARY_PREFIX; those that a run ended early (a kill, an exit) left in a
+// folder are removed the first time a later run writes there.
+//
+// Beneath a storage folder (FileSystem) the target's folder is reached
+// through no symbolic link, and the temporary file and the rename never
+// follow one.
 //
 // Writes run either on the calling thread (write) or on the kit's one file
 // worker thread (writeAsync), which reports through callbacks that run on
@@ -34,6 +41,8 @@ public:
 
   const std::string& path() const { return path_; }
 
+  inline static const std::string TEMPORARY_PREFIX = ".sns-partial-";
+
   // Blocking write; throws runtime::Thrown on failure.
   void write(const std::uint8_t* data, std::size_t n);
 
@@ -59,10 +68,13 @@ private:
   explicit FileWriter(std::string path) : path_(std::move(path)) {}
   void waitIdle();
   void runJob(const std::uint8_t* data, std::size_t size);
+  void dropTemporary();
   friend class FileWorker;
 
   std::string path_;
-  std::string tempPath_;
+  std::string name_;      // the target's name in its folder
+  std::string tempName_;  // the temporary file's name in that folder
+  int folderFd_ = -1;
   int fd_ = -1;
   bool done_ = false;  // committed or abandoned
 

@@ -58,10 +58,11 @@ public:
   LoopBackend* backend() const { return backend_; }
   // Whether anything is queued or armed.
   bool hasWork() const;
+  // Milliseconds until the next timer is due, rounded up (-1: none armed).
+  int msUntilNextTimer() const;
 
 private:
   Loop();
-  int msUntilNextTimer() const;
   bool runDueTimers();
   bool runPosted();
   void waitForWork(int timeoutMs);

@@ -26,7 +26,8 @@ void Config::__register() {
 }
 
 void Config::__boot() {
-  patcherVersion = "1.0.5";
+  // The project's version in the build is the one source of this value.
+  patcherVersion = runtime::build::launcherVersion();
   manifestURL = runtime::build::manifestURL();
   manifestData = nullptr;
   authToken.reset();

@@ -9,8 +9,4 @@ void IManifest::__register() {
       .interface({"patcherVersion", "clientVersion", "patcherURL", "dataPath", "compressedDataPath", "patchFiles"});
 }
 
-void IPatchFile::__register() {
-  runtime::ClassBuilder<IPatchFile>("core.IPatchFile").interface({"path", "hash", "data", "file"});
-}
-
 }  // namespace core

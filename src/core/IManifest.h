@@ -1,15 +1,10 @@
 #pragma once
-// The update manifest and one of its file entries, as declared records. The
-// update engine reads the parsed document by key; these only declare it.
+// The update manifest, as a declared record. The update engine reads the
+// parsed document by key; this only declares it.
 
 namespace core {
 
 class IManifest {
-public:
-  static void __register();
-};
-
-class IPatchFile {
 public:
   static void __register();
 };

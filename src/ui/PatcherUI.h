@@ -22,8 +22,9 @@ public:
   std::shared_ptr<feathers::controls::Label> _labelA;
   std::shared_ptr<feathers::controls::Label> _labelB;
 
-  // The value as given, neither rounded nor clamped.
-  void setProgress(double value);
+  // The value as given, neither rounded nor clamped. Virtual so that a test
+  // can record what the update engine reports.
+  virtual void setProgress(double value);
   void _setupProgressBar();
   void _setupLabels();
 

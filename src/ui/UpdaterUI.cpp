@@ -14,6 +14,7 @@
 #include "openfl/text/TextFormat.h"
 #include "runtime/Reflect.h"
 #include "runtime/Std.h"
+#include "runtime/Thrown.h"
 #include "ui/ElectrolizeFont.h"
 #include "ui/LoadingScreen.h"
 #include "ui/OpenSansFont.h"
@@ -39,6 +40,8 @@ double scaleFactorFor(double cx, double cy, double tx, double ty) {
 }  // namespace
 
 void UpdaterUI::__construct(const std::shared_ptr<openfl::display::Sprite>& container) {
+  // Created by name, the container may be null or no sprite at all.
+  if (!container) throw runtime::Thrown(NO_CONTAINER);
   _windowSize = std::make_shared<Point>(PICTURE_WIDTH, PICTURE_HEIGHT);
   double screenX = openfl::system::Capabilities::get_screenResolutionX();
   double screenY = openfl::system::Capabilities::get_screenResolutionY();

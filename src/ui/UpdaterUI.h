@@ -31,8 +31,9 @@ public:
   std::shared_ptr<openfl::text::TextField> _updatingText;
 
   void _populateScaleFactor();
-  void updateProgress(const std::string& text, double percent);
-  void completeUpdate();
+  // Virtual so that a test can record what the update engine reports.
+  virtual void updateProgress(const std::string& text, double percent);
+  virtual void completeUpdate();
 
   // The percentage readout for a percent: "%.15g", with ".0" after a whole
   // number other than 100.
@@ -47,6 +48,7 @@ public:
 
   inline static const char* const INITIAL_STATUS = "Checking for updates";
   inline static const char* const COMPLETED_STATUS = "Game 100% Updated";
+  inline static const char* const NO_CONTAINER = "ui.UpdaterUI needs a container to show in";
 
   static void __register();
 };

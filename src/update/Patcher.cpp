@@ -21,6 +21,7 @@
 #include "runtime/BuildSettings.h"
 #include "runtime/Json.h"
 #include "runtime/Reflect.h"
+#include "runtime/Std.h"
 #include "runtime/Thrown.h"
 #include "runtime/Trace.h"
 #include "ui/PatcherUI.h"
@@ -124,7 +125,9 @@ void Patcher::_downloadLatest() {
 
 void Patcher::downloadLoader_onProgress(const EventPtr& e) {
   auto p = std::dynamic_pointer_cast<openfl::events::ProgressEvent>(e);
-  _patcherUI->setProgress(p->bytesLoaded / p->bytesTotal * 100.0);
+  // The same guard as the game archive's: a server that sends no length
+  // would otherwise show the bar full (an infinite share) from the start.
+  _patcherUI->setProgress(runtime::percentOf(p->bytesLoaded, p->bytesTotal));
 }
 
 void Patcher::downloadLoader_onError(const EventPtr& e) {

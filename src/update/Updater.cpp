@@ -87,11 +87,9 @@ Dynamic readLocalManifest(const std::shared_ptr<File>& file) {
   return Dynamic();
 }
 
-// The fetched percent of a download: 0 until the total is known, and never
-// outside 0 to 100 even when a server sends more than it announced.
+// The fetched percent of a download, cut to one decimal.
 double downloadPercent(double loaded, double total) {
-  if (!(total > 0)) return 0;
-  return std::clamp(runtime::truncateToOneDecimal(loaded / total * 100), 0.0, 100.0);
+  return runtime::truncateToOneDecimal(runtime::percentOf(loaded, total));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 import os
 import subprocess
+import time
 import unittest
 
 from launcher_support import Game, LAUNCHER, LauncherTest, find_built, sign_program
@@ -58,6 +59,15 @@ class VersionCheck(LauncherTest):
                 self.assertEqual(record["args"], [])  # the patcher gets no arguments
                 self.assertFalse((self.storage / "data").exists())
                 self.args_file.unlink()
+
+    def test_the_launcher_exits_about_a_second_after_the_patchers_start(self):
+        self.run_with("1.0.6")
+        ended = time.time()
+        self.assertEqual(self.code, 0, self.stderr)
+        started = self.args_file.stat().st_mtime  # the patcher writes its record as it starts
+        # The exit timer's second, loosely (the patcher takes a moment to
+        # write its record): well after the start, not at once.
+        self.assertGreaterEqual(ended - started, 0.5)
 
     def test_malformed_or_missing_versions_start_nothing(self):
         for version in ("1.0", "1.0.5.1", "", "v1", None):

@@ -1,9 +1,10 @@
 """Start-up: the command line, the manifest request, the game's start and its signature."""
 
+import shutil
 import subprocess
 import unittest
 
-from launcher_support import Game, LAUNCHER, LauncherTest
+from launcher_support import FIXTURES_DIR, Game, LAUNCHER, LauncherTest
 
 ARGS = ["TOKEN", "en", "US", "tag"]
 
@@ -93,6 +94,20 @@ class GameSignature(LauncherTest):
 
     def test_game_of_another_publisher_is_not_started(self):
         self.check_refused(Game(self.tmp / "g2", {"a.txt": b"a"}, identity="other"))
+
+
+class GameThatCannotStart(LauncherTest):
+    def test_signed_game_that_is_no_program_here(self):
+        # A signed Windows program passes the check but cannot be started.
+        game = Game(self.tmp / "g", {"a.txt": b"a"})
+        shutil.copy(FIXTURES_DIR / "codesign" / "pe" / "good.exe", game.folder / "Solvara.exe")
+        game.files["Solvara.exe"] = (game.folder / "Solvara.exe").read_bytes()
+        game.archive(self.root / "game.zip")
+        self.publish(self.manifest_for(game))
+        self.run_launcher(*ARGS, wait_for_game=False)
+        self.assertEqual(self.code, 255, self.stderr)
+        self.assertMessageBox("Error", "Could not start process")
+        self.assertFalse(self.args_file.exists())
 
 
 if __name__ == "__main__":

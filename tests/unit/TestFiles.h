@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -56,6 +57,14 @@ inline std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
 inline std::string readText(const std::filesystem::path& p) {
   auto b = readFile(p);
   return std::string(b.begin(), b.end());
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 inline void writeFile(const std::filesystem::path& p, const std::string& content) {

@@ -30,6 +30,9 @@ inline openfl::display::WindowPtr rootWindow(int width, int height) {
     registerClassesOnce();
     openfl::utils::Assets::__setRootDirectory(std::string(SNS_SOURCE_DIR) + "/");
     app = std::make_shared<openfl::display::Application>();
+    // The launcher's storage folder comes from these two.
+    app->setMeta("company", "Orlune");
+    app->setMeta("file", "SNS-Desktop");
     window = app->createWindow(runtime::Dynamic(runtime::makeObject(
         {{"width", width}, {"height", height}, {"borderless", true}, {"hidden", true}})));
   }

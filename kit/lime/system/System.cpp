@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "native/FileSystem.h"
 #include "openfl/display/Application.h"
 #include "platform/Process.h"
 #include "runtime/Std.h"
@@ -158,6 +159,17 @@ void System::exit(int code) {
     if (app->onExit.canceled) return;
   }
   platform::exitProcess(code);
+}
+
+std::string System::applicationStorageDirectory() {
+  std::string company = "MyCompany", file = "MyApplication";
+  if (auto app = openfl::display::Application::current) {
+    for (auto& [key, value] : app->meta) {
+      if (key == "company") company = value;
+      if (key == "file") file = value;
+    }
+  }
+  return kit::native::FileSystem::prefPath(company, file);
 }
 
 }  // namespace lime::system

@@ -23,6 +23,11 @@ public:
   // Dispatches the current application's onExit(code) and, unless a
   // listener cancels it, ends the process with the code.
   static void exit(int code);
+
+  // The application's storage folder, with a trailing separator: the user's
+  // data folder for the current application's "company" and "file"
+  // metadata, or for "MyCompany" and "MyApplication" where they are missing.
+  static std::string applicationStorageDirectory();
 };
 
 }  // namespace lime::system

@@ -1,5 +1,6 @@
 #include "openfl/filesystem/File.h"
 
+#include "lime/system/System.h"
 #include "native/FileSystem.h"
 #include "runtime/Thrown.h"
 
@@ -30,7 +31,7 @@ std::string folderPath(std::string path) {
 }  // namespace
 
 std::shared_ptr<File> File::applicationStorageDirectory() {
-  return std::make_shared<File>(folderPath(FileSystem::prefPath(COMPANY, APPLICATION)));
+  return std::make_shared<File>(folderPath(lime::system::System::applicationStorageDirectory()));
 }
 
 std::shared_ptr<File> File::applicationDirectory() {
@@ -47,6 +48,10 @@ std::shared_ptr<File> File::resolvePath(const std::string& path) const {
 bool File::get_exists() const { return FileSystem::exists(nativePath_); }
 
 bool File::get_isDirectory() const { return FileSystem::isDirectory(nativePath_); }
+
+bool File::__isRegularFile() const { return FileSystem::isRegularFile(nativePath_); }
+
+bool File::__deleteFile() const { return FileSystem::removeFile(nativePath_); }
 
 void File::createDirectory() const {
   if (!FileSystem::createDirectories(nativePath_)) throw runtime::Thrown(CREATE_DIRECTORY_FAILED + nativePath_);

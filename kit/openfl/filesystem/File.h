@@ -13,8 +13,9 @@ public:
   // "\" and "/" are taken alike; repeated separators collapse into one.
   explicit File(std::string nativePath = "");
 
-  // The application's storage folder (Orlune/SNS-Desktop below the user's
-  // data folder, which XDG_DATA_HOME moves), without a trailing separator.
+  // The application's storage folder (company/file of the application's
+  // metadata below the user's data folder, which XDG_DATA_HOME moves),
+  // without a trailing separator.
   static std::shared_ptr<File> applicationStorageDirectory();
   // The folder of the executable, without a trailing separator.
   static std::shared_ptr<File> applicationDirectory();
@@ -26,6 +27,12 @@ public:
   std::string get_nativePath() const { return nativePath_; }
   bool get_exists() const;
   bool get_isDirectory() const;
+  // A regular file, not a folder or a link; beneath the storage folder also
+  // reached through no link.
+  bool __isRegularFile() const;
+  // Removes the file (or a link itself, never a folder). False when
+  // something is still there.
+  bool __deleteFile() const;
 
   // Makes the folder and its missing parents; an existing folder is no
   // failure. Throws "Could not create directory:" + path otherwise.
@@ -34,8 +41,6 @@ public:
   // The form every path takes here: "/" separators, none repeated.
   static std::string normalise(const std::string& path);
 
-  inline static const std::string COMPANY = "Orlune";
-  inline static const std::string APPLICATION = "SNS-Desktop";
   inline static const std::string CREATE_DIRECTORY_FAILED = "Could not create directory:";
 
 private:

@@ -3,8 +3,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TestFiles.h"
+#include "openfl/display/Application.h"
 #include "openfl/filesystem/File.h"
 #include "runtime/Thrown.h"
 
@@ -27,20 +31,42 @@ TEST(File, ResolvePathTakesEitherSeparator) {
   for (auto& c : cases) EXPECT_EQ(File(c.base).resolvePath(c.path)->get_nativePath(), c.nativePath) << c.path;
 }
 
-TEST(File, StorageFolderFollowsXdgDataHome) {
+TEST(File, StorageFolderFollowsXdgDataHomeAndTheMetadata) {
+  using openfl::display::Application;
   TempDir dir;
   const char* old = std::getenv("XDG_DATA_HOME");
   std::string saved = old ? old : "";
   ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
-  auto storage = File::applicationStorageDirectory();
+  auto previous = Application::current;
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> meta;
+    bool application;
+    const char* folder;
+  } cases[] = {
+      {{{"build", "622"}, {"company", "Orlune"}, {"file", "SNS-Desktop"}}, true, "Orlune/SNS-Desktop"},
+      {{{"company", "Acme"}, {"file", "Tool"}}, true, "Acme/Tool"},
+      {{{"company", "Acme"}}, true, "Acme/MyApplication"},
+      {{}, true, "MyCompany/MyApplication"},
+      {{}, false, "MyCompany/MyApplication"},
+  };
+  for (auto& c : cases) {
+    std::shared_ptr<Application> app;
+    if (c.application) {
+      app = std::make_shared<Application>();
+      for (auto& [key, value] : c.meta) app->setMeta(key, value);
+    }
+    Application::current = app;
+    auto storage = File::applicationStorageDirectory();
+    // A folder's path carries no trailing separator; resolving adds one.
+    EXPECT_EQ(storage->get_nativePath(), dir.folder() + c.folder);
+    EXPECT_EQ(storage->resolvePath("data\\")->get_nativePath(), dir.folder() + c.folder + "/data/");
+    EXPECT_TRUE(storage->get_isDirectory()) << c.folder;
+  }
+  Application::current = previous;
   if (old)
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else
     ::unsetenv("XDG_DATA_HOME");
-  // A folder's path carries no trailing separator; resolving adds one.
-  EXPECT_EQ(storage->get_nativePath(), dir.folder() + "Orlune/SNS-Desktop");
-  EXPECT_EQ(storage->resolvePath("data\\")->get_nativePath(), dir.folder() + "Orlune/SNS-Desktop/data/");
-  EXPECT_TRUE(storage->get_isDirectory());
 }
 
 TEST(File, ApplicationDirectoryIsTheExecutablesFolder) {

@@ -152,7 +152,7 @@ TEST(ChildProcess, SignedProgramAndScriptStillRun) {
 TEST(ChildProcess, FailedStartThrows) {
   TempDir dir;
   fs::create_directory(dir.path() / "folder");
-  writeText(dir.path() / "data.bin", std::string("\x01\x02\x03 no program format", 24));
+  writeText(dir.path() / "data.bin", "\x01\x02\x03 no program format");
   writeText(dir.path() / "empty", "");
   // Through the interpreter the shell starts fine; one that cannot exec a
   // file runs it as a script, as cmd reports a bad one in its own window.

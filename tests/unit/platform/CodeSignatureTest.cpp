@@ -144,6 +144,15 @@ void alterCodeAndForgeDigest(Bytes& b) {
   std::copy(forged.begin(), forged.end(), at);
 }
 
+// The signature's list of digest algorithms names one that no one knows:
+// the first SHA-256 identifier in the table is that list's.
+void unknownDigestAlgorithm(Bytes& b) {
+  const Bytes sha256 = {0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01};
+  const auto at = std::search(b.begin() + le32(b, kCertEntry), b.end(), sha256.begin(), sha256.end());
+  ASSERT_NE(at, b.end());
+  *(at + sha256.size() - 1) = 0x7F;
+}
+
 std::string pathText(const fs::path& path) {
   const auto utf8 = path.u8string();
   return std::string(utf8.begin(), utf8.end());
@@ -242,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CodeAlteredDigestForged", "pe/good.exe", alterCodeAndForgeDigest, kPublisher, false,
              "does not verify"},
         Case{"SignatureByteAltered", "pe/good.exe", flipSignatureValue, kPublisher, false, "does not verify"},
+        Case{"DigestAlgorithmUnknown", "pe/good.exe", unknownDigestAlgorithm, kPublisher, false,
+             "unsupported signature digest"},
         Case{"OtherPublisher", "pe/other.exe", nullptr, kPublisher, false, "another publisher",
              "Other Games"},
         Case{"UntrustedRoot", "pe/untrusted.exe", nullptr, kPublisher, false, "local issuer"},

@@ -44,3 +44,28 @@ TEST(Json, LiteralsThatAreNotObjects) {
   EXPECT_TRUE(Json::parse("[1]").isArray());
   EXPECT_EQ(Json::parse("\"s\"").asString(), "s");
 }
+
+TEST(Json, NestingDeeperThanTheLimitIsInvalid) {
+  // `levels` arrays or objects, each holding the next.
+  auto nested = [](int levels, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s += open;
+    s += inner;
+    for (int i = 0; i < levels; ++i) s += close;
+    return s;
+  };
+  struct Case {
+    int levels;
+    bool valid;
+  } cases[] = {{Json::MAX_DEPTH, true}, {Json::MAX_DEPTH + 1, false}, {200000, false}};
+  for (auto& c : cases) {
+    for (auto& text : {nested(c.levels, "[", "", "]"), nested(c.levels, "{\"k\":", "0", "}")}) {
+      SCOPED_TRACE(std::to_string(c.levels) + text.substr(0, 5));
+      if (c.valid) {
+        EXPECT_NO_THROW(Json::parse(text));
+      } else {
+        EXPECT_THROW(Json::parse(text), runtime::Thrown);
+      }
+    }
+  }
+}

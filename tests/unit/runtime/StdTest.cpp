@@ -86,3 +86,14 @@ TEST(TruncateToOneDecimal, TruncatesTowardZero) {
   EXPECT_DOUBLE_EQ(runtime::truncateToOneDecimal(-1.25), -1.2);
   EXPECT_DOUBLE_EQ(runtime::truncateToOneDecimal(2.0 / 3 * 100), 66.6);
 }
+
+TEST(PercentOf, ZeroUntilTheTotalIsKnownAndNeverBeyondTheWhole) {
+  struct Case {
+    double loaded, total, percent;
+  } cases[] = {
+      {512, 2048, 25},  {1, 3, 100.0 / 3}, {2048, 2048, 100}, {0, 2048, 0},
+      {4096, 0, 0},     {0, 0, 0},         {3000, 2048, 100}, {std::nan(""), 100, 0},
+      {10, std::nan(""), 0},
+  };
+  for (auto& c : cases) EXPECT_DOUBLE_EQ(runtime::percentOf(c.loaded, c.total), c.percent) << c.loaded << "/" << c.total;
+}

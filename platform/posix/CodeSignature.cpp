@@ -307,6 +307,8 @@ std::optional<IndirectData> indirectData(PKCS7* p7, std::string& reason) {
   return result;
 }
 
+bool isSupportedDigest(int nid) { return nid == NID_sha256 || nid == NID_sha1; }
+
 SignatureVerdict verifyAuthenticode(const Bytes& file, const std::string& publisher,
                                     const std::string& caFile) {
   std::string reason;
@@ -327,8 +329,14 @@ SignatureVerdict verifyAuthenticode(const Bytes& file, const std::string& publis
 
   const auto indirect = indirectData(p7.get(), reason);
   if (!indirect) return refuse(reason);
-  if (indirect->digestNid != NID_sha256 && indirect->digestNid != NID_sha1)
-    return refuse("unsupported image digest algorithm");
+  if (!isSupportedDigest(indirect->digestNid)) return refuse("unsupported image digest algorithm");
+  // PKCS7_verify leaks its own copy of the content when it cannot set up a
+  // listed digest, so such a signature is refused before it gets there.
+  for (int i = 0; i < sk_X509_ALGOR_num(p7->d.sign->md_algs); ++i) {
+    const ASN1_OBJECT* algorithm = nullptr;
+    X509_ALGOR_get0(&algorithm, nullptr, nullptr, sk_X509_ALGOR_value(p7->d.sign->md_algs, i));
+    if (!isSupportedDigest(OBJ_obj2nid(algorithm))) return refuse("unsupported signature digest algorithm");
+  }
   const auto digest = peImageDigest(file, *pe, EVP_get_digestbynid(indirect->digestNid));
   if (!digest) return refuse("cannot compute the image digest");
   if (digest->size() != indirect->digest.size() ||

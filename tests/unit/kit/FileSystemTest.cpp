@@ -1,0 +1,139 @@
+// Beneath the storage folder nothing is written, made or removed through a
+// symbolic link, and only a regular file counts as one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "TestFiles.h"
+#include "native/FileSystem.h"
+#include "openfl/filesystem/File.h"
+#include "openfl/filesystem/FileStream.h"
+#include "runtime/Thrown.h"
+
+using kit::native::FileSystem;
+using openfl::filesystem::File;
+using openfl::filesystem::FileStream;
+using testing_support::readText;
+using testing_support::TempDir;
+using testing_support::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A storage folder in a fresh XDG_DATA_HOME, and a folder outside it that
+// links point to.
+struct Storage {
+  TempDir home;
+  TempDir outside;
+  std::string root;
+  Storage() {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    root = FileSystem::prefPath("Orlune", "LinkTest");
+    if (old)
+      ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+  }
+  std::string operator/(const std::string& rel) const { return root + rel; }
+};
+
+bool writes(const std::string& path, const std::string& text) {
+  try {
+    FileStream w;
+    w.open(std::make_shared<File>(path), "write");
+    w.writeUTFBytes(text);
+    w.close();
+    return true;
+  } catch (const runtime::Thrown&) {
+    return false;
+  }
+}
+
+bool empty(const fs::path& dir) { return fs::is_empty(dir); }
+
+}  // namespace
+
+TEST(FileSystem, NoWriteThroughALinkBeneathTheStorageFolder) {
+  Storage s;
+  ASSERT_FALSE(s.root.empty());
+  fs::create_directories(s / "data");
+  fs::create_symlink(s.outside.path(), s / "data/linkdir");
+  writeFile(s.outside / "victim.txt", "keep");
+  fs::create_symlink(s.outside / "victim.txt", s / "data/linkfile");
+
+  struct Case {
+    const char* path;
+    bool written;
+  } cases[] = {
+      {"data/plain.txt", true},
+      {"data/new/deeper/file.txt", true},
+      {"data/linkdir/evil.txt", false},
+      {"data/linkdir/sub/evil.txt", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(writes(s / c.path, "x"), c.written) << c.path;
+  EXPECT_EQ(readText(s / "data/new/deeper/file.txt"), "x");
+  EXPECT_FALSE(FileSystem::createDirectories(s / "data/linkdir/made"));
+  EXPECT_EQ(fs::directory_iterator(s.outside.path())->path().filename(), "victim.txt");
+
+  // A link at the file's own name is replaced by the file, never written through.
+  EXPECT_TRUE(writes(s / "data/linkfile", "new"));
+  EXPECT_FALSE(fs::is_symlink(s / "data/linkfile"));
+  EXPECT_EQ(readText(s / "data/linkfile"), "new");
+  EXPECT_EQ(readText(s.outside / "victim.txt"), "keep");
+}
+
+TEST(FileSystem, DataItselfALinkIsRefused) {
+  Storage s;
+  fs::create_symlink(s.outside.path(), s / "data");
+  EXPECT_FALSE(writes(s / "data/manifest.dat", "x"));
+  EXPECT_FALSE(FileSystem::createDirectories(s / "data/sub"));
+  EXPECT_TRUE(empty(s.outside.path()));
+  // Outside every storage folder, links are followed as before.
+  fs::create_symlink(s.outside.path(), s.home / "elsewhere");
+  EXPECT_TRUE(writes(s.home / "elsewhere/file.txt", "y"));
+  EXPECT_EQ(readText(s.outside / "file.txt"), "y");
+}
+
+TEST(FileSystem, OnlyARegularFileReachedWithoutLinksCounts) {
+  Storage s;
+  writeFile(s / "data/file.exe", "MZ");
+  fs::create_directories(s / "data/folder.exe");
+  fs::create_symlink(s / "data/file.exe", s / "data/link.exe");
+  fs::create_symlink(s.outside.path(), s / "data/linkdir");
+  writeFile(s.outside / "inside.exe", "MZ");
+  struct Case {
+    std::string path;
+    bool regular;
+  } cases[] = {
+      {s / "data/file.exe", true},
+      {s / "data/folder.exe", false},
+      {s / "data/link.exe", false},
+      {s / "data/linkdir/inside.exe", false},
+      {s / "data/missing.exe", false},
+      {s.outside / "inside.exe", true},  // outside the storage folder
+  };
+  for (auto& c : cases) EXPECT_EQ(FileSystem::isRegularFile(c.path), c.regular) << c.path;
+}
+
+TEST(FileSystem, RemoveFileTakesFilesAndLinksNeverFoldersOrTargets) {
+  Storage s;
+  writeFile(s / "data/file.exe", "MZ");
+  writeFile(s.outside / "target.exe", "MZ");
+  fs::create_symlink(s.outside / "target.exe", s / "data/link.exe");
+  fs::create_directories(s / "data/folder.exe");
+  fs::create_symlink(s.outside.path(), s / "data/linkdir");
+
+  EXPECT_TRUE(FileSystem::removeFile(s / "data/file.exe"));
+  EXPECT_FALSE(fs::exists(s / "data/file.exe"));
+  EXPECT_TRUE(FileSystem::removeFile(s / "data/file.exe"));  // nothing left is no failure
+  EXPECT_TRUE(FileSystem::removeFile(s / "data/link.exe"));
+  EXPECT_FALSE(fs::is_symlink(s / "data/link.exe"));
+  EXPECT_TRUE(fs::exists(s.outside / "target.exe"));
+  EXPECT_FALSE(FileSystem::removeFile(s / "data/folder.exe"));
+  EXPECT_TRUE(fs::is_directory(s / "data/folder.exe"));
+  EXPECT_FALSE(FileSystem::removeFile(s / "data/linkdir/target.exe"));
+  EXPECT_TRUE(fs::exists(s.outside / "target.exe"));
+}
