@@ -137,28 +137,69 @@ std::vector<BYTE> messageParam(HCRYPTMSG msg, DWORD type) {
   return bytes;
 }
 
-// The value of a DER SEQUENCE, without its tag and length: what the
-// Authenticode signature's message digest covers.
-std::optional<std::pair<const BYTE*, size_t>> sequenceValue(const std::vector<BYTE>& der) {
-  if (der.size() < 2 || der[0] != 0x30) return std::nullopt;
-  size_t header = 2, length = der[1];
+// One DER element at the front of [data, data + size).
+struct DerElement {
+  BYTE tag = 0;
+  const BYTE* value = nullptr;
+  size_t length = 0;
+  size_t total = 0;  // header and value
+};
+
+std::optional<DerElement> derElement(const BYTE* data, size_t size, BYTE tag) {
+  if (size < 2 || data[0] != tag) return std::nullopt;
+  size_t header = 2, length = data[1];
   if (length & 0x80) {
     const size_t bytes = length & 0x7f;
-    if (bytes == 0 || bytes > 4 || der.size() < 2 + bytes) return std::nullopt;
+    if (bytes == 0 || bytes > 4 || size < 2 + bytes) return std::nullopt;
     length = 0;
-    for (size_t i = 0; i < bytes; ++i) length = (length << 8) | der[2 + i];
+    for (size_t i = 0; i < bytes; ++i) length = (length << 8) | data[2 + i];
     header += bytes;
   }
-  if (der.size() - header != length) return std::nullopt;
-  return std::pair<const BYTE*, size_t>{der.data() + header, length};
+  if (size - header < length) return std::nullopt;
+  return DerElement{tag, data + header, length, header + length};
 }
 
+constexpr BYTE kSequence = 0x30, kSet = 0x31, kOid = 0x06, kInteger = 0x02, kExplicit0 = 0xA0;
+
+// The digests both platforms accept, so that a file gets one verdict.
 const wchar_t* hashAlgorithm(std::string_view oid) {
   if (oid == szOID_OIWSEC_sha1) return BCRYPT_SHA1_ALGORITHM;
   if (oid == szOID_NIST_sha256) return BCRYPT_SHA256_ALGORITHM;
-  if (oid == szOID_NIST_sha384) return BCRYPT_SHA384_ALGORITHM;
-  if (oid == szOID_NIST_sha512) return BCRYPT_SHA512_ALGORITHM;
   return nullptr;
+}
+
+// The same two by their DER contents, for where no decoder gives the text.
+bool isSupportedDigestOid(const DerElement& oid) {
+  static const std::vector<BYTE> kSha1{0x2B, 0x0E, 0x03, 0x02, 0x1A};
+  static const std::vector<BYTE> kSha256{0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01};
+  const std::vector<BYTE> der(oid.value, oid.value + oid.length);
+  return der == kSha1 || der == kSha256;
+}
+
+// SignedData's list of digest algorithms, which WinVerifyTrust does not
+// look at: each must be one of those above, as the other platform requires.
+bool listedDigestsSupported(HCRYPTMSG msg) {
+  const std::vector<BYTE> message = messageParam(msg, CMSG_ENCODED_MESSAGE);
+  const auto info = derElement(message.data(), message.size(), kSequence);
+  if (!info) return false;
+  const auto type = derElement(info->value, info->length, kOid);
+  if (!type) return false;
+  const auto wrapper = derElement(type->value + type->length, info->length - type->total, kExplicit0);
+  if (!wrapper) return false;
+  const auto signedData = derElement(wrapper->value, wrapper->length, kSequence);
+  if (!signedData) return false;
+  const auto version = derElement(signedData->value, signedData->length, kInteger);
+  if (!version) return false;
+  const auto list = derElement(version->value + version->length, signedData->length - version->total, kSet);
+  if (!list || list->length == 0) return false;
+  for (size_t at = 0; at < list->length;) {
+    const auto entry = derElement(list->value + at, list->length - at, kSequence);
+    if (!entry) return false;
+    const auto oid = derElement(entry->value, entry->length, kOid);
+    if (!oid || !isSupportedDigestOid(*oid)) return false;
+    at += entry->total;
+  }
+  return true;
 }
 
 std::optional<std::vector<BYTE>> hash(const wchar_t* algorithm, const BYTE* data, size_t size) {
@@ -190,9 +231,10 @@ bool signedAttributesCoverContent(HCRYPTMSG msg) {
   if (signerBytes.empty()) return false;
   const auto* signer = reinterpret_cast<const CMSG_SIGNER_INFO*>(signerBytes.data());
   const wchar_t* algorithm = hashAlgorithm(signer->HashAlgorithm.pszObjId);
-  const auto value = sequenceValue(content);
-  if (!algorithm || !value) return false;
-  const auto digest = hash(algorithm, value->first, value->second);
+  // The digest covers the content's value, without its SEQUENCE header.
+  const auto value = derElement(content.data(), content.size(), kSequence);
+  if (!algorithm || !value || value->total != content.size()) return false;
+  const auto digest = hash(algorithm, value->value, value->length);
   if (!digest) return false;
   for (DWORD i = 0; i < signer->AuthAttrs.cAttr; ++i) {
     const CRYPT_ATTRIBUTE& attr = signer->AuthAttrs.rgAttr[i];
@@ -216,6 +258,7 @@ SignatureVerdict checkSigner(CRYPT_PROVIDER_DATA* provider, const std::string& p
   if (!provider || !provider->hMsg ||
       !CryptMsgGetParam(provider->hMsg, CMSG_SIGNER_COUNT_PARAM, 0, &signers, &size) || signers != 1)
     return refuse("not exactly one signer");
+  if (!listedDigestsSupported(provider->hMsg)) return refuse("unsupported signature digest algorithm");
   if (!signedAttributesCoverContent(provider->hMsg)) return refuse("signature does not verify");
   CRYPT_PROVIDER_SGNR* signer = WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0);
   CRYPT_PROVIDER_CERT* leaf = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
