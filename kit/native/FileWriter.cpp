@@ -212,6 +212,14 @@ void FileWriter::writeAsyncFrom(Source source, std::optional<std::size_t> expect
       {shared_from_this(), nullptr, 0, nullptr, std::move(keepAlive), std::move(source), expected.has_value()});
 }
 
+void FileWriter::writeHereFrom(const Source& source, std::optional<std::size_t> expected) {
+  {
+    std::lock_guard lock(mutex_);
+    if (expected) total_ += static_cast<double>(*expected);
+  }
+  runSourceJob(source, expected.has_value());
+}
+
 void FileWriter::writeFrom(const Source& source) {
   std::uint8_t* buffer = pieceBuffer();
   for (;;) {

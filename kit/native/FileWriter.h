@@ -58,7 +58,10 @@ public:
   // ends the write: nothing more goes to the file, the last progress report
   // has nothing pending, sourceError() says why and commit() leaves no file.
   void writeAsyncFrom(Source source, std::optional<std::size_t> expected, std::shared_ptr<void> keepAlive);
-  // The same on the calling thread; the source's failure propagates.
+  // The same job run at once on the calling thread, callbacks included: for
+  // a small write, cheaper than the two thread hand-offs of the worker.
+  void writeHereFrom(const Source& source, std::optional<std::size_t> expected);
+  // A blocking write of the source; its failure propagates.
   void writeFrom(const Source& source);
   // Why a queued source failed; empty while none did.
   std::string sourceError() const;

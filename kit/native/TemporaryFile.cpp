@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -72,14 +73,39 @@ const std::uint8_t* TemporaryFile::data() const {
   return map_ ? static_cast<const std::uint8_t*>(map_) : &none;
 }
 
+namespace {
+constexpr std::size_t RELEASE_BATCH = std::size_t{32} << 20;
+// Ranges this close count as one: the gap between two entries' data (a
+// header) has been read as well.
+constexpr std::size_t RELEASE_GAP = std::size_t{1} << 20;
+}
+
 void TemporaryFile::release(std::size_t offset, std::size_t length) const {
   if (!map_ || offset >= size_) return;
+  std::size_t end = std::min(size_, offset + length);
+  std::lock_guard lock(mutex_);
+  if (pendingLast_ > pendingFirst_ && offset <= pendingLast_ + RELEASE_GAP &&
+      end + RELEASE_GAP >= pendingFirst_) {
+    pendingFirst_ = std::min(pendingFirst_, offset);
+    pendingLast_ = std::max(pendingLast_, end);
+  } else {
+    drop(pendingFirst_, pendingLast_);
+    pendingFirst_ = offset;
+    pendingLast_ = end;
+  }
+  if (pendingLast_ - pendingFirst_ >= RELEASE_BATCH || pendingLast_ == size_) {
+    drop(pendingFirst_, pendingLast_);
+    pendingFirst_ = pendingLast_ = 0;
+  }
+}
+
+void TemporaryFile::drop(std::size_t from, std::size_t to) const {
+  if (to <= from) return;
   // Only whole pages inside the range: a page it shares with a neighbour may
   // still be read.
   static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  std::size_t end = std::min(size_, offset + length);
-  std::size_t first = (offset + page - 1) / page * page;
-  std::size_t last = end == size_ ? end : end / page * page;
+  std::size_t first = (from + page - 1) / page * page;
+  std::size_t last = to == size_ ? to : to / page * page;
   if (last <= first) return;
   // The mapping is read-only and shared: dropping its pages loses nothing,
   // they stay in the page cache and come back on the next read.

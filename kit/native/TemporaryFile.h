@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "runtime/Bytes.h"
@@ -34,7 +35,14 @@ public:
 
 private:
   TemporaryFile() = default;
+  void drop(std::size_t first, std::size_t last) const;
+
   int fd_ = -1;
+  // Released ranges come mostly one after the other (an archive read in
+  // order); they are gathered and let go in large steps, since each call
+  // to the kernel costs every thread of the process a TLB flush.
+  mutable std::mutex mutex_;
+  mutable std::size_t pendingFirst_ = 0, pendingLast_ = 0;
   std::size_t size_ = 0;
   void* map_ = nullptr;
 };

@@ -123,6 +123,12 @@ void FileStream::__writeFrom(kit::native::FileWriter::Source source, std::option
     writer_->writeFrom(source);
     return;
   }
+  // A small write is done here, its reports queued on the loop as the
+  // worker's would be: two thread hand-offs cost more than the write.
+  if (expected && *expected <= WRITE_HERE_MAX) {
+    writer_->writeHereFrom(source, expected);
+    return;
+  }
   // The owner of the source's bytes goes with the job.
   auto keep = std::make_shared<std::pair<std::shared_ptr<const void>, std::shared_ptr<FileStream>>>(
       std::move(owner), std::static_pointer_cast<FileStream>(shared_from_this()));

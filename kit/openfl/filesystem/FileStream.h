@@ -57,6 +57,10 @@ public:
   // asynchronous one dispatches "ioError" (once per failure).
   void close();
 
+  // Asynchronous writes from a source of at most this many bytes run on the
+  // calling thread; their events still arrive through the loop.
+  static constexpr std::size_t WRITE_HERE_MAX = 256 * 1024;
+
   inline static const std::string OPEN_FAILED = "Could not open file:";
   inline static const std::string NOT_OPEN = "The stream is not open";
 
