@@ -2,6 +2,11 @@
 # compiled into a small library per variant: the shipped launcher gets the
 # cache values, the test launcher and unit tests get the local test server's.
 function(sns_settings_library target manifest_url tls_ca publisher codesign_ca)
+  # The launcher speaks HTTPS only: a manifest fetched in the clear could be
+  # altered on the way, and with it every file it names.
+  if(NOT manifest_url MATCHES "^https://[^/]")
+    message(FATAL_ERROR "SNS_MANIFEST_URL must be an https:// URL, not \"${manifest_url}\"")
+  endif()
   set(SNS_GEN_MANIFEST_URL "${manifest_url}")
   set(SNS_GEN_TLS_CA_FILE "${tls_ca}")
   set(SNS_GEN_CODESIGN_PUBLISHER "${publisher}")

@@ -5,7 +5,9 @@ import hashlib
 import json
 import os
 import random
+import re
 import shutil
+import socket
 import subprocess
 import sys
 import time
@@ -14,7 +16,20 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("SNS_BUILD_DIR", ROOT / "build"))
 LAUNCHER = BUILD / "test-launcher" / "SNS-Desktop-test"
-PORT = 47443
+
+
+
+def _test_port():
+    """The port the test launcher was built to fetch its manifest from."""
+    cache = BUILD / "CMakeCache.txt"
+    if cache.exists():
+        m = re.search(r"^SNS_TEST_PORT:\w+=(\d+)$", cache.read_text(), re.M)
+        if m:
+            return int(m.group(1))
+    return 47443
+
+
+PORT = _test_port()
 BASE = f"https://localhost:{PORT}"
 TLS = BUILD / "fixtures" / "tls"
 CODESIGN = BUILD / "fixtures" / "codesign"
@@ -76,6 +91,86 @@ class Server:
     def close(self):
         self.proc.terminate()
         self.proc.wait()
+
+
+NGINX_CONF = """daemon off;
+master_process on;
+worker_processes 1;
+user root;
+pid {prefix}/nginx.pid;
+error_log {prefix}/error.log;
+events {{ worker_connections 256; }}
+http {{
+    log_format timed '$msec $request_uri $status $body_bytes_sent';
+    access_log {prefix}/access.log timed;
+    client_body_temp_path {prefix}/tmp;
+    proxy_temp_path {prefix}/tmp;
+    fastcgi_temp_path {prefix}/tmp;
+    uwsgi_temp_path {prefix}/tmp;
+    scgi_temp_path {prefix}/tmp;
+    default_type application/octet-stream;
+    sendfile on;
+    tcp_nopush on;
+    keepalive_requests 1000000;
+    keepalive_timeout 60s;
+    server {{
+        listen 127.0.0.1:{port} ssl;
+        server_name localhost;
+        ssl_certificate {tls}/server.pem;
+        ssl_certificate_key {tls}/server.key;
+        root {root};
+    }}
+}}
+"""
+
+
+class Nginx:
+    """Debian's nginx serving `root` over HTTPS on loopback with the test
+    certificates: a source that is not the bottleneck. Its access log has the
+    time of every request."""
+
+    def __init__(self, root, port=None):
+        self.port = port or PORT
+        self.prefix = Path(root).parent / f"nginx-{self.port}"
+        (self.prefix / "tmp").mkdir(parents=True, exist_ok=True)
+        conf = self.prefix / "nginx.conf"
+        conf.write_text(NGINX_CONF.format(prefix=self.prefix, port=self.port, tls=TLS, root=Path(root).resolve()))
+        self.proc = subprocess.Popen(["/usr/sbin/nginx", "-c", str(conf), "-p", str(self.prefix), "-e",
+                                      str(self.prefix / "error.log")])
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=0.2).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        sys.exit(f"nginx did not start: {(self.prefix / 'error.log').read_text()}")
+
+    def log(self):
+        """(time, path, status, bytes) per request, in order."""
+        out = []
+        for line in (self.prefix / "access.log").read_text().splitlines():
+            t, path, status, size = line.split(" ")
+            out.append((float(t), path, int(status), int(size)))
+        return out
+
+    def clear_log(self):
+        (self.prefix / "access.log").write_text("")
+        subprocess.run(["/usr/sbin/nginx", "-c", str(self.prefix / "nginx.conf"), "-p", str(self.prefix), "-s",
+                        "reopen"], check=False, capture_output=True)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def curl_cmd(*args):
+    return ["curl", "-s", "--fail", "--cacert", str(TLS / "ca.pem"), *map(str, args)]
+
+
+def median(values):
+    v = sorted(values)
+    return v[len(v) // 2]
 
 
 def measure(cmd, env=None, cwd=None):

@@ -57,6 +57,8 @@ public:
     std::size_t size;
     std::shared_ptr<const void> owner;  // holds `data`
     std::shared_ptr<void> keepAlive;
+    FileWriter::Source source;  // instead of `data` when set
+    bool counted = true;        // the source's length was announced
   };
 
   void push(Job job) {
@@ -79,7 +81,11 @@ private:
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      job.writer->runJob(job.data, job.size);
+      if (job.source)
+        job.writer->runSourceJob(job.source, job.counted);
+      else
+        job.writer->runJob(job.data, job.size);
+      job.source = nullptr;
       job.owner.reset();
       {
         std::lock_guard lock(job.writer->mutex_);
@@ -210,7 +216,7 @@ void FileWriter::writeAsync(const std::uint8_t* data, std::size_t n, std::shared
     ++queued_;
     total_ += static_cast<double>(n);
   }
-  FileWorker::get().push({shared_from_this(), data, n, std::move(owner), std::move(keepAlive)});
+  FileWorker::get().push({shared_from_this(), data, n, std::move(owner), std::move(keepAlive), nullptr, true});
 }
 
 void FileWriter::runJob(const std::uint8_t* data, std::size_t size) {
@@ -250,6 +256,97 @@ void FileWriter::runJob(const std::uint8_t* data, std::size_t size) {
   } while (at < size);
 }
 
+namespace {
+// One piece buffer per thread, used again for every source: a fresh buffer
+// per entry would cost its page faults each time.
+std::uint8_t* pieceBuffer() {
+  thread_local std::vector<std::uint8_t> buffer(PIECE);
+  return buffer.data();
+}
+}  // namespace
+
+void FileWriter::writeAsyncFrom(Source source, std::optional<std::size_t> expected, std::shared_ptr<void> keepAlive) {
+  {
+    std::lock_guard lock(mutex_);
+    ++queued_;
+    if (expected) total_ += static_cast<double>(*expected);
+  }
+  FileWorker::get().push(
+      {shared_from_this(), nullptr, 0, nullptr, std::move(keepAlive), std::move(source), expected.has_value()});
+}
+
+void FileWriter::writeHereFrom(const Source& source, std::optional<std::size_t> expected) {
+  {
+    std::lock_guard lock(mutex_);
+    if (expected) total_ += static_cast<double>(*expected);
+  }
+  runSourceJob(source, expected.has_value());
+}
+
+void FileWriter::writeFrom(const Source& source) {
+  std::uint8_t* buffer = pieceBuffer();
+  for (;;) {
+    const std::uint8_t* piece = nullptr;
+    std::size_t n = source(buffer, PIECE, piece);
+    if (n == 0) return;
+    write(piece, n);
+  }
+}
+
+std::string FileWriter::sourceError() const {
+  std::lock_guard lock(mutex_);
+  return sourceError_;
+}
+
+void FileWriter::runSourceJob(const Source& source, bool counted) {
+  ProgressFn progress;
+  ErrorFn onError;
+  {
+    std::lock_guard lock(mutex_);
+    if (failed_) return;
+    progress = progress_;
+    onError = errorFn_;
+  }
+  std::uint8_t* buffer = pieceBuffer();
+  for (;;) {
+    const std::uint8_t* piece = nullptr;
+    std::size_t n = 0;
+    std::string sourceError;
+    try {
+      n = source(buffer, PIECE, piece);
+    } catch (const runtime::Thrown& e) {
+      sourceError = e.what();
+    }
+    std::string error;
+    bool ok = sourceError.empty() && (n == 0 || writeAll(fd_, piece, n, error));
+    double total, pending;
+    {
+      std::lock_guard lock(mutex_);
+      if (!sourceError.empty()) {
+        sourceError_ = sourceError;
+      } else if (!ok) {
+        failed_ = true;
+        error_ = "Could not write file:" + path_ + " (" + error + ")";
+      } else {
+        written_ += static_cast<double>(n);
+        if (!counted) total_ += static_cast<double>(n);
+      }
+      total = total_;
+      pending = sourceError.empty() ? total_ - written_ : 0;
+    }
+    if (!ok && sourceError.empty()) {
+      if (onError) onError(error_);
+      return;
+    }
+    bool last = n == 0 || !sourceError.empty();
+    // Nothing pending marks the end, so a pending count of 0 before it
+    // would end the write early: a piece that catches up with the count
+    // (the source is longer than announced) waits for the next.
+    if (progress && (last || (counted && pending > 0))) progress(total, pending);
+    if (last) return;
+  }
+}
+
 void FileWriter::waitIdle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return queued_ == 0; });
@@ -263,9 +360,10 @@ bool FileWriter::failed() const {
 void FileWriter::commit() {
   waitIdle();
   if (done_) return;
-  if (failed_) {
+  if (failed_ || !sourceError_.empty()) {
+    std::string error = failed_ ? error_ : sourceError_;
     abandon();
-    throw runtime::Thrown(error_);
+    throw runtime::Thrown(error);
   }
   done_ = true;
   std::string error;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,25 @@ public:
   void writeAsync(const std::uint8_t* data, std::size_t n, std::shared_ptr<const void> owner,
                   std::shared_ptr<void> keepAlive);
 
+  // The bytes of a write that are made while it runs, piece by piece (an
+  // entry inflated as it is written): returns the next piece's length, 0 at
+  // the end, with `piece` pointing at it, either in `buffer` (`room` bytes)
+  // or in bytes of the source's own. Throws runtime::Thrown when the bytes
+  // cannot be made (damaged data).
+  using Source = std::function<std::size_t(std::uint8_t* buffer, std::size_t room, const std::uint8_t*& piece)>;
+  // Queues the bytes of `source`, counted as `expected` bytes handed over
+  // (unknown: progress is reported once, at the end). A source that throws
+  // ends the write: nothing more goes to the file, the last progress report
+  // has nothing pending, sourceError() says why and commit() leaves no file.
+  void writeAsyncFrom(Source source, std::optional<std::size_t> expected, std::shared_ptr<void> keepAlive);
+  // The same job run at once on the calling thread, callbacks included: for
+  // a small write, cheaper than the two thread hand-offs of the worker.
+  void writeHereFrom(const Source& source, std::optional<std::size_t> expected);
+  // A blocking write of the source; its failure propagates.
+  void writeFrom(const Source& source);
+  // Why a queued source failed; empty while none did.
+  std::string sourceError() const;
+
   // Waits for queued writes, then renames the temporary file over the
   // target. Throws runtime::Thrown when a write failed or the rename does;
   // the temporary file is gone afterwards either way.
@@ -69,6 +89,7 @@ private:
   void waitIdle();
   void runJob(const std::uint8_t* data, std::size_t size);
   void dropTemporary();
+  void runSourceJob(const Source& source, bool counted);
   friend class FileWorker;
 
   std::string path_;
@@ -85,6 +106,7 @@ private:
   double written_ = 0;  // bytes in the file so far
   bool failed_ = false;
   std::string error_;
+  std::string sourceError_;
   ProgressFn progress_;
   ErrorFn errorFn_;
 };

@@ -21,7 +21,7 @@ struct Active {
   CURL* easy = nullptr;
   double loaded = 0;
   bool reserved = false;
-  const char* failure = nullptr;  // why the body callback stopped the transfer
+  std::string failure;  // why a callback stopped the transfer
   char error[CURL_ERROR_SIZE] = {0};
 };
 
@@ -41,11 +41,36 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   // A new status line starts a new response (after a redirect): only the
   // last response's body is kept.
   if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
-    a->transfer->body->clear();
+    auto& t = *a->transfer;
+    t.body->clear();
+    std::string error;
+    if (t.spilled && !t.spilled->truncate(error)) {
+      a->failure = error;
+      return 0;
+    }
     a->loaded = 0;
     a->reserved = false;
   }
   return n;
+}
+
+// Moves the body to a temporary file once it is known to be large: the
+// heap never holds more than the spill threshold of it.
+bool spillIfLarge(Active& a, curl_off_t length, size_t incoming) {
+  auto& t = *a.transfer;
+  if (t.spilled || t.spillAbove == 0) return true;
+  bool large = (length > 0 && static_cast<std::uint64_t>(length) > t.spillAbove) ||
+               t.body->size() + incoming > t.spillAbove;
+  if (!large) return true;
+  std::string error;
+  auto file = TemporaryFile::create(t.spillFolder, error);
+  if (!file || !file->append(t.body->data(), t.body->size(), error)) {
+    a.failure = error;
+    return false;
+  }
+  std::vector<std::uint8_t>().swap(*t.body);
+  t.spilled = std::move(file);
+  return true;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -55,17 +80,32 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   if (t.cancelled) return 0;
   curl_off_t length = -1;
   curl_easy_getinfo(a->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  try {
-    if (!a->reserved) {
-      // Room for the announced length at once: no regrowth of a large body.
-      a->reserved = true;
-      if (length > 0) t.body->reserve(static_cast<size_t>(length));
-    }
-    t.body->insert(t.body->end(), data, data + n);
-  } catch (const std::exception&) {
-    // A body too large for memory ends this transfer, not the process.
-    a->failure = "out of memory for the response body";
+  if (t.maxBytes > 0 && ((length > 0 && static_cast<std::uint64_t>(length) > t.maxBytes) ||
+                         static_cast<std::uint64_t>(a->loaded) + n > t.maxBytes)) {
+    a->failure = "response larger than " + std::to_string(t.maxBytes) + " bytes";
     return 0;
+  }
+  if (!spillIfLarge(*a, length, n)) return 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  if (t.spilled) {
+    std::string error;
+    if (!t.spilled->append(bytes, n, error)) {
+      a->failure = error;
+      return 0;
+    }
+  } else {
+    try {
+      if (!a->reserved) {
+        // Room for the announced length at once: no regrowth of the body.
+        a->reserved = true;
+        if (length > 0) t.body->reserve(static_cast<size_t>(length));
+      }
+      t.body->insert(t.body->end(), bytes, bytes + n);
+    } catch (const std::exception&) {
+      // A body too large for memory ends this transfer, not the process.
+      a->failure = "out of memory for the response body";
+      return 0;
+    }
   }
   a->loaded += static_cast<double>(n);
   if (t.onProgress) t.onProgress(a->loaded, length > 0 ? static_cast<double>(length) : 0.0);
@@ -95,8 +135,10 @@ struct HttpClient::Worker {
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // HTTPS alone, for the first request and every redirect: anything in the
+    // clear could be altered on the way.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
@@ -116,6 +158,7 @@ struct HttpClient::Worker {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, a.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, a.get());
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER);
     curl_multi_add_handle(multi, e);
     active.emplace(e, std::move(a));
   }
@@ -133,13 +176,16 @@ struct HttpClient::Worker {
         long status = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
         error = "HTTP status " + std::to_string(status);
-      } else if (a->failure) {
+      } else if (!a->failure.empty()) {
         error = a->failure;
       } else if (rc != CURLE_OK) {
         error = a->error[0] ? a->error : curl_easy_strerror(rc);
         while (!error.empty() && error.back() == '\n') error.pop_back();
       }
-      if (t.onDone) t.onDone(rc == CURLE_OK, error);
+      bool ok = rc == CURLE_OK;
+      if (ok && t.spilled && !t.spilled->map(error)) ok = false;
+      if (!ok) t.spilled.reset();
+      if (t.onDone) t.onDone(ok, error);
     }
     curl_easy_cleanup(e);
     releaseOnMain(t);

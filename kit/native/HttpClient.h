@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "native/TemporaryFile.h"
+
 namespace kit::native {
 
 struct HttpTransfer {
@@ -17,6 +19,15 @@ struct HttpTransfer {
   // The response body goes straight in here. The worker owns it until
   // onDone has been called; nobody else may touch it meanwhile.
   std::vector<std::uint8_t>* body = nullptr;
+  // A body of more than `spillAbove` bytes (0: none) goes to a temporary
+  // file in `spillFolder` instead, as it arrives; when onDone reports
+  // success, `spilled` holds it, mapped, and `body` is empty.
+  std::size_t spillAbove = 0;
+  std::string spillFolder;
+  std::shared_ptr<TemporaryFile> spilled;
+  // A body of more than this many bytes (0: no limit) fails the transfer
+  // as soon as its length is announced or reached.
+  std::uint64_t maxBytes = 0;
   // Called on the worker: after each piece of the body (bytesTotal 0 when
   // the server sends no length), and once at the end (error empty on
   // success). The worker lets go of both right after onDone, on the main
@@ -43,6 +54,8 @@ public:
   static constexpr long CONNECT_TIMEOUT_S = 30;
   static constexpr long STALL_TIME_S = 60;
   static constexpr long MAX_REDIRECTS = 10;
+  // Bytes handed to a transfer per write callback at most.
+  static constexpr long RECEIVE_BUFFER = 256 * 1024;
 
   struct Worker;
 

@@ -31,10 +31,13 @@ struct ExtraField {
 
 struct Entry {
   std::string fileName;
-  std::int32_t fileSize = 0;
+  std::int32_t fileSize = 0;  // the low 32 bits of fileSize64
+  // The uncompressed size, zip64 sizes included; set by the reader only, for
+  // entries whose size and CRC-32 the archive declares.
+  std::optional<std::uint64_t> fileSize64;
   DateTime fileTime;
   bool compressed = false;
-  std::int32_t dataSize = 0;
+  std::int32_t dataSize = 0;  // the low 32 bits of the data's length
   BytesPtr data;
   std::optional<std::int32_t> crc32;
   std::vector<ExtraField> extraFields;

@@ -15,6 +15,36 @@ constexpr std::uint32_t END_OF_CENTRAL = 0x06054b50;
 constexpr std::uint32_t DESCRIPTOR = 0x08074b50;
 constexpr std::uint16_t FLAG_DESCRIPTOR = 1 << 3;
 constexpr std::uint16_t FLAG_UTF8 = 1 << 11;
+constexpr int ZIP64_EXTRA = 0x0001;
+constexpr std::uint32_t ZIP64_SIZE = 0xffffffffu;
+// How far the reader gets ahead before it lets go of the pages behind it.
+constexpr std::size_t RELEASE_STEP = std::size_t{8} << 20;
+
+std::uint64_t le64(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// The sizes of a zip64 extra field of a local header: the uncompressed size,
+// then the compressed one, each present when its header field is all ones
+// (a local header is meant to carry both; a writer that gives both while
+// only one header field is all ones is read the same way).
+bool readZip64Sizes(const std::vector<ExtraField>& fields, std::uint64_t& uncompressed, std::uint64_t& compressed) {
+  for (auto& f : fields) {
+    if (f.kind != ExtraField::Kind::Record || f.tag != ZIP64_EXTRA || !f.data) continue;
+    const auto& d = f.data->b;
+    std::size_t at = 0;
+    bool both = d.size() >= 16;
+    if ((both || uncompressed == ZIP64_SIZE) && d.size() >= at + 8) {
+      uncompressed = le64(d.data() + at);
+      at += 8;
+    }
+    if ((both || compressed == ZIP64_SIZE) && d.size() >= at + 8) compressed = le64(d.data() + at);
+    return true;
+  }
+  return false;
+}
 }  // namespace
 
 DateTime DateTime::fromDos(std::uint16_t time, std::uint16_t date) {
@@ -64,9 +94,18 @@ std::uint32_t Reader::u32() {
   return v;
 }
 
+std::uint64_t Reader::u64() {
+  need(8);
+  std::uint64_t v = le64(data_ + pos_);
+  pos_ += 8;
+  return v;
+}
+
 BytesPtr Reader::copy(std::size_t n) {
   need(n);
-  auto b = std::make_shared<Bytes>(std::vector<std::uint8_t>(data_ + pos_, data_ + pos_ + n));
+  BytesPtr b = store_ && store_->windowed()
+                   ? std::make_shared<Bytes>(store_->slice(pos_, n))
+                   : std::make_shared<Bytes>(std::vector<std::uint8_t>(data_ + pos_, data_ + pos_ + n));
   pos_ += n;
   return b;
 }
@@ -77,7 +116,12 @@ std::vector<Entry> Reader::read() {
     Entry e;
     if (!readEntry(e)) break;
     entries.push_back(std::move(e));
+    if (store_ && pos_ - released_ >= RELEASE_STEP) {
+      store_->release(released_, pos_ - released_);
+      released_ = pos_;
+    }
   }
+  if (store_) store_->release(released_, pos_ - released_);
   return entries;
 }
 
@@ -121,12 +165,16 @@ bool Reader::readEntry(Entry& e) {
   if (flags & FLAG_UTF8) e.extraFields.push_back(ExtraField{ExtraField::Kind::Utf8, 0, nullptr});
   e.fileTime = DateTime::fromDos(time, date);
   e.compressed = method != 0;
+  std::uint64_t fileSize = uncompressedSize, dataSize = compressedSize;
+  bool zip64 = readZip64Sizes(e.extraFields, fileSize, dataSize);
 
   if (!(flags & FLAG_DESCRIPTOR)) {
-    e.fileSize = static_cast<std::int32_t>(uncompressedSize);
-    e.dataSize = static_cast<std::int32_t>(compressedSize);
+    e.fileSize64 = fileSize;
+    e.fileSize = static_cast<std::int32_t>(fileSize);
+    e.dataSize = static_cast<std::int32_t>(dataSize);
     e.crc32 = static_cast<std::int32_t>(crc);
-    e.data = copy(compressedSize);
+    if (dataSize > length_ - pos_) throw Thrown(END_OF_INPUT);
+    e.data = copy(static_cast<std::size_t>(dataSize));
     return true;
   }
 
@@ -136,11 +184,19 @@ bool Reader::readEntry(Entry& e) {
   pos_ += consumed;
   std::uint32_t descriptorCrc = u32();
   if (descriptorCrc == DESCRIPTOR) descriptorCrc = u32();
-  u32();  // compressed size
-  std::uint32_t size = u32();
+  // With a zip64 extra field the descriptor's sizes take 8 bytes each.
+  std::uint64_t size;
+  if (zip64) {
+    u64();  // compressed size
+    size = u64();
+  } else {
+    u32();
+    size = u32();
+  }
   e.data = std::make_shared<Bytes>(std::move(inflated));
   e.crc32 = static_cast<std::int32_t>(descriptorCrc);
   e.compressed = false;
+  e.fileSize64 = size;
   e.dataSize = e.fileSize = static_cast<std::int32_t>(size);
   return true;
 }

@@ -74,6 +74,7 @@ void Patcher::_loadManifestData() {
   auto request = std::make_shared<URLRequest>(core::Config::manifestURL);
   auto loader = std::make_shared<URLLoader>();
   loader->dataFormat = URLLoaderDataFormat::TEXT;
+  loader->maxBytes = MANIFEST_MAX_BYTES;
   loader->addEventListener(Event::COMPLETE, Listener(&manifestLoader_onComplete));
   // A failed request is reported, so the launcher never waits forever.
   loader->addEventListener("ioError", Listener(&manifestLoader_onError));

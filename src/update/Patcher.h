@@ -2,6 +2,7 @@
 // Runs first in every course: fetches the update manifest and either hands a
 // newer launcher version to the external patcher or opens the game update.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ public:
   inline static const char* const CONNECTION_ERROR = "Could not connect to the remote update server.";
   inline static const char* const INSTALLATION_ERROR_TITLE = "Installation Error";
   inline static const char* const INSTALLATION_FAILED = "Installation failed.";
+  // A larger manifest is refused while it downloads, before it can fill the
+  // memory; one of 100,000 files takes about 8 MiB.
+  static constexpr std::uint64_t MANIFEST_MAX_BYTES = 16u << 20;
   inline static const char* const NOT_AN_OBJECT = "The update manifest is not a JSON object.";
 
   static void __register();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 #include "core/Config.h"
 #include "hxZip/events/ZipEvent.h"
@@ -154,14 +155,27 @@ int Updater::_getIndexByHash(const std::optional<std::string>& hash, const runti
 void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
   auto fetched = patchFilesOf(core::Config::manifestData);
   if (!fetched) return;
-  auto local = patchFilesOf(_currentManifest);
+  // The local hashes as a set: the same answer as _getIndexByHash per entry
+  // (a null hash matches a null one), without a search of the whole list
+  // for every fetched entry.
+  std::unordered_set<std::string> localHashes;
+  bool localNullHash = false;
+  if (auto local = patchFilesOf(_currentManifest))
+    for (auto& entry : *local) {
+      if (auto hash = Std::text(entry.field("hash")))
+        localHashes.insert(std::move(*hash));
+      else
+        localNullHash = true;
+    }
   for (auto& entry : *fetched) {
     auto path = Std::text(entry.field("path"));
     if (!path) {
       runtime::trace(Dynamic("manifest entry without a path skipped"), {entry});
       continue;
     }
-    if (_getIndexByHash(Std::text(entry.field("hash")), local) == -1) paths.push_back(*path);
+    auto hash = Std::text(entry.field("hash"));
+    bool present = hash ? localHashes.count(*hash) > 0 : localNullHash;
+    if (!present) paths.push_back(*path);
   }
 }
 
@@ -243,7 +257,8 @@ std::string Updater::__fileURL(const std::optional<std::string>& dataPath, const
 void Updater::_updateFileWith(const FileList& paths) {
   if (!paths || _currentIndex < 0 || _currentIndex >= static_cast<int>(paths->size()))
     throw runtime::Thrown(NO_FILE_AT_INDEX + std::to_string(_currentIndex));
-  runtime::trace(listOf(*paths));
+  // The list once per job; each file's own trace names just that file.
+  if (_currentIndex == 0) runtime::trace(listOf(*paths));
 
   // The listeners of this file's transfer, kept together so each can remove
   // the others; cleared when the step ends.

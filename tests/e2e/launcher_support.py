@@ -159,14 +159,14 @@ class LauncherTest(unittest.TestCase):
 
     # --- launcher side -----------------------------------------------------
 
-    def run_launcher(self, *args, env=None, timeout=60, wait_for_game=True, preexec_fn=None):
+    def run_launcher(self, *args, env=None, timeout=60, wait_for_game=True, preexec_fn=None, prefix=()):
         e = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         e.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy", "XDG_DATA_HOME": str(self.data_home),
                   "SNS_RECORD_ARGS_TO": str(self.args_file)})
         if env:
             e.update(env)
         started = time.monotonic()
-        proc = subprocess.run([str(LAUNCHER), *args], cwd=self.work, env=e, capture_output=True, text=True,
+        proc = subprocess.run([*prefix, str(LAUNCHER), *args], cwd=self.work, env=e, capture_output=True, text=True,
                               timeout=timeout, preexec_fn=preexec_fn)
         self.elapsed = time.monotonic() - started
         self.stdout, self.stderr, self.code = proc.stdout, proc.stderr, proc.returncode

@@ -1,7 +1,11 @@
 """First install from the game archive, the repair pass after it, and a run with nothing to do."""
 
 import json
+import os
+import re
+import struct
 import unittest
+import zipfile
 
 from launcher_support import Game, LauncherTest
 
@@ -76,6 +80,56 @@ class FullInstall(LauncherTest):
         self.assertEqual(self.code, 255)
         self.assertMessageBox("Error", "Invalid Zip Data")
         self.assertFalse((self.storage / "data" / "manifest.dat").exists())
+
+
+class DamagedEntry(LauncherTest):
+    """An archive entry whose bytes do not match its CRC-32 is not installed: the repair fetches it."""
+
+    def test_every_file_gets_its_right_bytes(self):
+        game = Game(self.tmp / "game", {"a.txt": b"a" * 5000, "bad.bin": bytes(range(256)) * 64, "z.txt": b"z"})
+        archive = game.archive(self.root / "game.zip")
+        data = bytearray(archive.read_bytes())
+        with zipfile.ZipFile(archive) as z:
+            at = z.getinfo("bad.bin").header_offset
+        (crc,) = struct.unpack("<I", data[at + 14:at + 18])
+        data[at + 14:at + 18] = struct.pack("<I", crc ^ 1)
+        archive.write_bytes(bytes(data))
+        self.publish_files(game, ["bad.bin"])
+        self.publish(self.manifest_for(game))
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertNoMessageBox()
+        for name, content in game.files.items():
+            self.assertEqual(self.installed(name).read_bytes(), content, name)
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/game.zip", "/data/bad.bin"])
+
+
+class LargeArchive(LauncherTest):
+    """The memory of an install does not grow with the archive."""
+
+    PEAK_RSS_MIB = 96
+
+    def test_peak_memory_of_an_install_stays_under_the_bound(self):
+        random_part = os.urandom(100 << 20)
+        files = {f"big/raw{i}.bin": random_part[i:] + random_part[:i] for i in range(3)}
+        files["big/zeros.bin"] = bytes(256 << 20)
+        files["small.txt"] = b"small"
+        game = Game(self.tmp / "game", files)
+        with zipfile.ZipFile(self.root / "game.zip", "w") as z:
+            for name, content in sorted(game.files.items()):
+                method = zipfile.ZIP_DEFLATED if name.endswith(("zeros.bin", ".txt")) else zipfile.ZIP_STORED
+                z.writestr(name, content, compress_type=method)
+        archive_mib = (self.root / "game.zip").stat().st_size >> 20
+        self.assertGreater(archive_mib, 3 * self.PEAK_RSS_MIB)
+        self.publish(self.manifest_for(game))
+        self.run_launcher(*ARGS, prefix=("/usr/bin/time", "-f", "peak-rss-kib=%M"), timeout=300)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertNoMessageBox()
+        for name, content in game.files.items():
+            self.assertEqual(self.installed(name).read_bytes(), content, name)
+        peak = int(re.findall(r"peak-rss-kib=(\d+)", self.stderr)[-1]) / 1024
+        self.assertLess(peak, self.PEAK_RSS_MIB, f"peak RSS {peak:.1f} MiB for a {archive_mib} MiB archive")
+        self.assertEqual([p.name for p in self.storage.iterdir() if p.name.startswith(".sns-download-")], [])
 
 
 if __name__ == "__main__":

@@ -116,6 +116,25 @@ void FileStream::__writeShared(const std::shared_ptr<const runtime::Bytes>& byte
   writer_->writeAsync(bytes->b.data(), bytes->b.size(), bytes, shared_from_this());
 }
 
+void FileStream::__writeFrom(kit::native::FileWriter::Source source, std::optional<std::size_t> expected,
+                             std::shared_ptr<const void> owner) {
+  if (!writer_) throw runtime::Thrown(NOT_OPEN);
+  if (!async_) {
+    writer_->writeFrom(source);
+    return;
+  }
+  // A small write is done here, its reports queued on the loop as the
+  // worker's would be: two thread hand-offs cost more than the write.
+  if (expected && *expected <= WRITE_HERE_MAX) {
+    writer_->writeHereFrom(source, expected);
+    return;
+  }
+  // The owner of the source's bytes goes with the job.
+  auto keep = std::make_shared<std::pair<std::shared_ptr<const void>, std::shared_ptr<FileStream>>>(
+      std::move(owner), std::static_pointer_cast<FileStream>(shared_from_this()));
+  writer_->writeAsyncFrom(std::move(source), expected, keep);
+}
+
 std::size_t FileStream::get_bytesAvailable() const { return in_ && inPos_ < inSize_ ? inSize_ - inPos_ : 0; }
 
 void FileStream::close() {
@@ -134,7 +153,7 @@ void FileStream::close() {
   }
   // A failed write has already been reported; only a failure of the final
   // rename is news here.
-  bool reported = writer->failed();
+  bool reported = writer->failed() || !writer->sourceError().empty();
   try {
     writer->commit();
   } catch (const runtime::Thrown& e) {

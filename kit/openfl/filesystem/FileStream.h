@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,23 @@ public:
   // Writes all of `bytes` without a copy; the caller leaves them unchanged
   // until the write is reported done.
   void __writeShared(const std::shared_ptr<const runtime::Bytes>& bytes);
+  // Writes the bytes that `source` makes piece by piece (on the worker for
+  // an asynchronous stream, counted as `expected` bytes). When the source
+  // fails, a blocking stream throws; an asynchronous one reports its last
+  // progress with nothing pending, __sourceError() says why, and close()
+  // leaves no file and reports nothing.
+  void __writeFrom(kit::native::FileWriter::Source source, std::optional<std::size_t> expected,
+                   std::shared_ptr<const void> owner);
+  std::string __sourceError() const { return writer_ ? writer_->sourceError() : std::string(); }
   std::size_t get_bytesAvailable() const;
   // Read mode: releases the file. Write mode: waits for pending writes and
   // puts the file in place. A blocking stream throws when that fails, an
   // asynchronous one dispatches "ioError" (once per failure).
   void close();
+
+  // Asynchronous writes from a source of at most this many bytes run on the
+  // calling thread; their events still arrive through the loop.
+  static constexpr std::size_t WRITE_HERE_MAX = 256 * 1024;
 
   inline static const std::string OPEN_FAILED = "Could not open file:";
   inline static const std::string NOT_OPEN = "The stream is not open";

@@ -7,6 +7,7 @@
 #include "openfl/events/ErrorEvent.h"
 #include "openfl/events/Event.h"
 #include "openfl/events/ProgressEvent.h"
+#include "openfl/filesystem/File.h"
 #include "openfl/utils/ByteArray.h"
 
 namespace openfl::net {
@@ -49,11 +50,19 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
   std::string url = request && request->url ? *request->url : std::string();
   bytesLoaded = bytesTotal = 0;
 
-  auto body = std::make_shared<openfl::utils::ByteArray>();
+  auto body = std::make_shared<std::vector<std::uint8_t>>();
   auto counts = std::make_shared<Counts>();
   auto transfer = std::make_shared<kit::native::HttpTransfer>();
   transfer->url = url;
-  transfer->body = &body->b;
+  transfer->body = body.get();
+  transfer->maxBytes = maxBytes;
+  if (dataFormat == URLLoaderDataFormat::BINARY) {
+    // Large binary bodies (game archives, big game files) wait in the
+    // storage folder, not on the heap.
+    transfer->spillAbove = SPILL_ABOVE;
+    transfer->spillFolder = openfl::filesystem::File::applicationStorageDirectory()->get_nativePath();
+  }
+  kit::native::HttpTransfer* worker = transfer.get();
 
   auto postProgress = [self, counts, generation] {
     // Clear the flag before reading the counts: a worker that finds it
@@ -73,9 +82,11 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
     counts->total = total;
     postProgress();
   };
-  transfer->onDone = [self, body, counts, postProgress, generation, url](bool ok, const std::string& error) {
+  transfer->onDone = [self, body, counts, postProgress, generation, url, worker](bool ok, const std::string& error) {
     if (ok) postProgress();
-    Loop::main().post([self, body, generation, ok, error, url] {
+    // Runs on the worker while it still holds the transfer.
+    std::shared_ptr<const runtime::ByteSource> spilled = std::move(worker->spilled);
+    Loop::main().post([self, body, spilled, generation, ok, error, url] {
       if (self->generation_ != generation) return;
       self->transfer_.reset();
       if (!ok) {
@@ -83,11 +94,12 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
             std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false, STREAM_ERROR + url + " (" + error + ")"));
         return;
       }
+      runtime::ByteStore bytes =
+          spilled ? runtime::ByteStore::window(spilled, 0, spilled->size()) : runtime::ByteStore(std::move(*body));
       if (self->dataFormat == URLLoaderDataFormat::BINARY) {
-        body->position = 0;
-        self->data = runtime::Dynamic(body);
+        self->data = runtime::Dynamic(openfl::utils::ByteArray::fromBytes(std::move(bytes)));
       } else {
-        self->data = runtime::Dynamic(std::string(body->b.begin(), body->b.end()));
+        self->data = runtime::Dynamic(std::string(bytes.begin(), bytes.end()));
       }
       self->dispatchEvent(std::make_shared<Event>(Event::COMPLETE));
     });

@@ -3,9 +3,10 @@
 // "progress" (ProgressEvent; bytesTotal 0 when the server sends no length;
 // the last one before "complete" has the full count), then "complete" with
 // `data` set, or "ioError" (IOErrorEvent naming the URL and the cause).
-// Only http and https, also across redirects; a status of 400 or more is a
+// Only https, also across redirects; a status of 400 or more is a
 // failure. While a transfer runs the loader keeps itself alive.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,12 +32,19 @@ public:
   // After "complete": a String (text) or an openfl::utils::ByteArray (binary).
   runtime::Dynamic data;
   double bytesLoaded = 0, bytesTotal = 0;
+  // A response of more bytes than this (0: no limit) is a failed transfer,
+  // ended as soon as its length is announced or reached (kit extension).
+  std::uint64_t maxBytes = 0;
 
   void load(const std::shared_ptr<URLRequest>& request);
   // Stops the current transfer; it sends no further event.
   void close();
 
   inline static const std::string STREAM_ERROR = "Error #2032: Stream Error. URL: ";
+  // A binary body longer than this waits in a temporary file in the
+  // application storage folder rather than on the heap; `data` reads the
+  // same either way.
+  static constexpr std::size_t SPILL_ABOVE = 8u << 20;
 
 private:
   std::shared_ptr<kit::native::HttpTransfer> transfer_;

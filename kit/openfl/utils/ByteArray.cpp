@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <utility>
 
 #include "runtime/Thrown.h"
 
@@ -17,7 +18,7 @@ void ByteArray::readBytes(ByteArray& bytes, std::size_t offset, std::size_t leng
   if (length == 0) length = bytesAvailable();
   if (length > bytesAvailable()) throw runtime::Thrown("End of file was encountered.");
   if (bytes.b.size() < offset + length) bytes.b.resize(offset + length);
-  std::memcpy(bytes.b.data() + offset, b.data() + position, length);
+  std::memcpy(bytes.b.data() + offset, std::as_const(b).data() + position, length);
   position += length;
 }
 
@@ -45,14 +46,14 @@ void ByteArray::writeUTFBytes(const std::string& text) {
 
 std::string ByteArray::readUTFBytes(std::size_t length) {
   if (length > bytesAvailable()) throw runtime::Thrown("End of file was encountered.");
-  std::string s(reinterpret_cast<const char*>(b.data() + position), length);
+  std::string s(reinterpret_cast<const char*>(std::as_const(b).data() + position), length);
   position += length;
   return s;
 }
 
 std::uint8_t ByteArray::readUnsignedByte() {
   if (bytesAvailable() < 1) throw runtime::Thrown("End of file was encountered.");
-  return b[position++];
+  return std::as_const(b)[position++];
 }
 
 void ByteArray::writeByte(int value) {
@@ -63,7 +64,8 @@ void ByteArray::writeByte(int value) {
 void ByteArray::compress() {
   uLongf size = compressBound(static_cast<uLong>(b.size()));
   std::vector<std::uint8_t> out(size);
-  if (::compress2(out.data(), &size, b.data(), static_cast<uLong>(b.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+  if (::compress2(out.data(), &size, std::as_const(b).data(), static_cast<uLong>(b.size()), Z_DEFAULT_COMPRESSION) !=
+      Z_OK)
     throw runtime::Thrown("Compression failed");
   out.resize(size);
   b = std::move(out);
@@ -75,7 +77,7 @@ void ByteArray::uncompress() {
   if (inflateInit(&zs) != Z_OK) throw runtime::Thrown("Decompression failed");
   std::vector<std::uint8_t> out;
   std::uint8_t chunk[65536];
-  zs.next_in = b.data();
+  zs.next_in = const_cast<Bytef*>(std::as_const(b).data());
   zs.avail_in = static_cast<uInt>(b.size());
   int rc;
   do {
@@ -96,7 +98,7 @@ std::shared_ptr<ByteArray> ByteArray::fromBytes(const runtime::BytesPtr& bytes) 
   return fromBytes(bytes->b);
 }
 
-std::shared_ptr<ByteArray> ByteArray::fromBytes(std::vector<std::uint8_t> bytes) {
+std::shared_ptr<ByteArray> ByteArray::fromBytes(runtime::ByteStore bytes) {
   auto a = std::make_shared<ByteArray>();
   a->b = std::move(bytes);
   return a;

@@ -39,9 +39,14 @@ public:
 
   std::string toString() const { return std::string(b.begin(), b.end()); }
 
-  // A byte array holding a copy of the bytes; null stays null.
+  // A byte array holding a copy of the bytes; null stays null. A window of
+  // a source outside the heap stays one (its bytes are never changed, so it
+  // is as good as a copy).
   static std::shared_ptr<ByteArray> fromBytes(const runtime::BytesPtr& bytes);
-  static std::shared_ptr<ByteArray> fromBytes(std::vector<std::uint8_t> bytes);
+  static std::shared_ptr<ByteArray> fromBytes(runtime::ByteStore bytes);
+  static std::shared_ptr<ByteArray> fromBytes(std::vector<std::uint8_t> bytes) {
+    return fromBytes(runtime::ByteStore(std::move(bytes)));
+  }
 };
 using ByteArrayPtr = std::shared_ptr<ByteArray>;
 

@@ -1,5 +1,7 @@
 #include "hxZip/zip/ZipFile.h"
 
+#include <utility>
+
 #include "hxZip/events/ZipProgressEvent.h"
 #include "openfl/events/ErrorEvent.h"
 #include "openfl/events/Event.h"
@@ -11,6 +13,7 @@
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
 #include "runtime/Trace.h"
+#include "runtime/zip/EntryReader.h"
 #include "runtime/zip/Inflate.h"
 #include "runtime/zip/Reader.h"
 
@@ -65,16 +68,50 @@ ByteArrayPtr ZipFile::get_data() const {
 
 void ZipFile::__unpack(const ByteArrayPtr& data) {
   __data = data;
-  static const std::vector<std::uint8_t> none;
-  const auto& bytes = data ? data->b : none;
-  // Every entry is read before any is added: a bad archive adds none.
-  auto entries = runtime::zip::Reader(bytes.data(), bytes.size()).read();
+  static const runtime::ByteStore none;
+  // Every entry is read before any is added: a bad archive adds none. The
+  // entries of a windowed archive (a large download) are windows of it.
+  auto entries = runtime::zip::Reader(data ? data->b : none).read();
   for (auto& e : entries) {
     auto entry = std::make_shared<ZipObject>(std::move(e));
     __contents.push_back(entry);
     __contentsMap[entry->path] = entry;
   }
 }
+
+namespace {
+
+// One entry's bytes on their way into its file, and what keeps them alive.
+struct EntryBytes {
+  ByteArrayPtr keep;
+  std::optional<runtime::ByteStore> window;  // a window is held by value: cheap, and safe from later changes
+  std::optional<runtime::zip::EntryReader> reader;
+
+  explicit EntryBytes(const ZipObject& entry) : keep(entry.data) {
+    if (keep->b.windowed()) window = keep->b;
+    std::optional<std::uint64_t> size;
+    std::optional<std::uint32_t> crc;
+    if (entry.declared) {
+      size = entry.declared->size;
+      crc = entry.declared->crc32;
+    }
+    reader.emplace(window ? *window : keep->b, entry.compressed, size, crc);
+  }
+  // The count the write is announced with: unknown for an entry that
+  // declares nothing and is still to be inflated.
+  static std::optional<std::size_t> expected(const ZipObject& entry) {
+    if (entry.declared) return static_cast<std::size_t>(entry.declared->size);
+    if (!entry.compressed) return entry.data ? entry.data->b.size() : 0;
+    return std::nullopt;
+  }
+  kit::native::FileWriter::Source source(const std::shared_ptr<EntryBytes>& self) {
+    return [self](std::uint8_t* buffer, std::size_t room, const std::uint8_t*& piece) {
+      return self->reader->read(buffer, room, piece);
+    };
+  }
+};
+
+}  // namespace
 
 bool ZipFile::__isOutsideTarget(const std::string& p) {
   if (!p.empty() && (p.front() == '/' || p.front() == '\\')) return true;
@@ -113,14 +150,13 @@ void ZipFile::__writeObject(const std::string& path, const ZipObjectPtr& entry) 
     return;
   }
   // A stream dropped before close() leaves no file, so an entry that fails
-  // to inflate leaves the old file (or none) rather than an empty one.
+  // to inflate, or that its size or CRC-32 shows damaged, leaves the old
+  // file (or none) rather than a wrong one.
   auto stream = std::make_shared<FileStream>();
   stream->open(file, FileMode::WRITE);
-  if (entry->compressed) {
-    auto inflated = decompress(entry->data);
-    stream->__writeOwned(std::move(inflated->b));
-  } else if (entry->data) {
-    stream->writeBytes(*entry->data);
+  if (entry->data) {
+    auto bytes = std::make_shared<EntryBytes>(*entry);
+    stream->__writeFrom(bytes->source(bytes), EntryBytes::expected(*entry), bytes);
   }
   stream->close();
 }
@@ -151,22 +187,14 @@ void ZipFile::__writeObjectAsync(int index, const std::string& path) {
       step->release();
       throw;
     }
-    std::vector<std::uint8_t> bytes;
-    bool inflated = false;
-    if (entry->compressed) {
-      try {
-        bytes = std::move(decompress(entry->data)->b);
-        inflated = true;
-      } catch (const runtime::Thrown& e) {
-        runtime::trace(runtime::Dynamic(std::string(e.what())), {runtime::Dynamic(entry->path)});
-      }
+    // Inflated and checked piece by piece on the file worker as it writes;
+    // a damaged entry is found there and leaves no file (see the listener).
+    if (!entry->data) {
+      stream->__writeOwned({});
+      return;
     }
-    // Inflated bytes are ours to hand over; the stored bytes of an entry are
-    // never changed, so the worker may read them where they are.
-    if (inflated)
-      stream->__writeOwned(std::move(bytes));
-    else
-      stream->__writeShared(entry->data);
+    auto bytes = std::make_shared<EntryBytes>(*entry);
+    stream->__writeFrom(bytes->source(bytes), EntryBytes::expected(*entry), bytes);
     return;
   }
 }
@@ -188,6 +216,9 @@ Listener ZipFile::makeWriteListener(int index, const std::string& path, const Li
     auto stream = std::dynamic_pointer_cast<FileStream>(e->currentTarget);
     if (!stream) return;
     stream->removeEventListener(OutputProgressEvent::OUTPUT_PROGRESS, step->progress);
+    // A damaged entry is traced and gets no file; the others go on.
+    std::string damage = stream->__sourceError();
+    if (!damage.empty() && entry) runtime::trace(runtime::Dynamic(damage), {runtime::Dynamic(entry->path)});
     // A failed rename reaches the error listener while close() runs.
     stream->close();
     stream->removeEventListener(IOErrorEvent::IO_ERROR, step->error);
@@ -220,7 +251,7 @@ Listener ZipFile::__onAsyncWriteProgress(int index, const std::string& path, con
 
 ByteArrayPtr ZipFile::decompress(const ByteArrayPtr& data) {
   runtime::zip::BytesInput input;
-  if (data) input = {data->b.data(), data->b.size(), 0};
+  if (data) input = {std::as_const(data->b).data(), data->b.size(), 0};
   auto bytes = __rawUncompress(input);
   auto out = std::make_shared<ByteArray>();
   out->b = std::move(bytes->b);
@@ -314,7 +345,7 @@ void ZipFile::__register() {
   b.staticMethod("__rawUncompress", 1, [](const Array& a) {
     auto bytes = arg(a, 0).as<runtime::Bytes>();
     runtime::zip::BytesInput input;
-    if (bytes) input = {bytes->b.data(), bytes->b.size(), 0};
+    if (bytes) input = {std::as_const(bytes->b).data(), bytes->b.size(), 0};
     if (auto ba = arg(a, 0).as<ByteArray>()) input.position = ba->position;
     return Dynamic(__rawUncompress(input));
   });

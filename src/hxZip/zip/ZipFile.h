@@ -9,6 +9,7 @@
 // text names the entry's path and the cause, and no "complete".
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>

@@ -14,14 +14,14 @@ using openfl::events::Listener;
 void ZipLoader::load(const std::shared_ptr<openfl::net::URLRequest>& request) {
   __loader = std::make_shared<openfl::net::URLLoader>();
   __loader->dataFormat = openfl::net::URLLoaderDataFormat::BINARY;
-  // The URL loader may outlive this one while its transfer runs.
-  std::weak_ptr<ZipLoader> weak = std::static_pointer_cast<ZipLoader>(shared_from_this());
-  __loader->addEventListener(openfl::events::Event::COMPLETE, Listener([weak](const EventPtr& e) {
-                               if (auto self = weak.lock()) self->loader_onComplete(e);
-                             }));
-  __loader->addEventListener(openfl::events::IOErrorEvent::IO_ERROR, Listener([weak](const EventPtr& e) {
-                               if (auto self = weak.lock()) self->loader_onError(e);
-                             }));
+  // The URL loader's listeners hold this loader, so a loader that its caller
+  // lets go of still delivers its result (the URL loader keeps itself alive
+  // while its transfer runs).
+  auto self = std::static_pointer_cast<ZipLoader>(shared_from_this());
+  __loader->addEventListener(openfl::events::Event::COMPLETE,
+                             Listener([self](const EventPtr& e) { self->loader_onComplete(e); }));
+  __loader->addEventListener(openfl::events::IOErrorEvent::IO_ERROR,
+                             Listener([self](const EventPtr& e) { self->loader_onError(e); }));
   __loader->load(request);
 }
 

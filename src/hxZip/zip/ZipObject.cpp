@@ -18,6 +18,7 @@ std::string lastComponent(const std::string& s) {
 ZipObject::ZipObject(runtime::zip::Entry&& entry) {
   build(entry);
   if (entry.data) data = openfl::utils::ByteArray::fromBytes(std::move(entry.data->b));
+  // A window stays a window: moving it copies nothing.
 }
 
 ZipObject::ZipObject(const runtime::zip::Entry& entry) {
@@ -40,6 +41,8 @@ void ZipObject::build(const runtime::zip::Entry& entry) {
   size = entry.dataSize;
   crc32 = entry.crc32;
   compressed = entry.compressed;
+  if (entry.fileSize64 && entry.crc32)
+    declared = Declared{*entry.fileSize64, static_cast<std::uint32_t>(*entry.crc32)};
 }
 
 std::string ZipObject::trimmed(const std::string& path) {

@@ -31,6 +31,15 @@ public:
   // `data` is raw DEFLATE data still to be inflated.
   bool compressed = false;
 
+  // What the archive declares of the extracted file: its size and CRC-32.
+  // Extraction checks the bytes against them. Not a field by name; unset
+  // for entries that were not read from an archive.
+  struct Declared {
+    std::uint64_t size;
+    std::uint32_t crc32;
+  };
+  std::optional<Declared> declared;
+
   std::string get_parent() const;
   std::string __getDirectoryName() const;
 

@@ -129,9 +129,12 @@ TEST_F(URLLoaderTest, FailuresEndInIOError) {
   socklen_t len = sizeof a;
   ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
   std::string refused = "https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x";
+  // The same server in the clear: refused before any byte goes out.
+  std::string plain = "http" + server->url("/update/manifest.json").substr(5);
 
   server->setFaults(R"({"/gone": {"status": 404}, "/broken": {"status": 500},
-      "/to-file": {"redirect": "file:///etc/passwd"}, "/cut": {"abort_after": 1000}})");
+      "/to-file": {"redirect": "file:///etc/passwd"}, "/cut": {"abort_after": 1000},
+      "/to-http": {"redirect": ")" + plain + R"("}})");
   writeFile(dir / "www/cut", pattern(100000));
   std::filesystem::create_directories(dir / "untrusted");
   UpdateServerProcess untrusted(dir / "www", dir / "untrusted", "{}", "untrusted-server");
@@ -148,6 +151,8 @@ TEST_F(URLLoaderTest, FailuresEndInIOError) {
       {"redirect to file://", server->url("/to-file"), ""},
       {"connection dropped mid-body", server->url("/cut"), ""},
       {"not http", "file:///etc/passwd", ""},
+      {"plain http", plain, ""},
+      {"redirect to plain http", server->url("/to-http"), ""},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include "hxZip/events/ZipProgressEvent.h"
 #include "hxZip/zip/ZipFile.h"
 #include "native/Loop.h"
+#include "native/TemporaryFile.h"
 #include "openfl/events/ErrorEvent.h"
 #include "runtime/Thrown.h"
 #include "runtime/Trace.h"
@@ -23,6 +24,7 @@ using hxZip::zip::ZipFilePtr;
 using kit::native::Loop;
 using openfl::events::EventPtr;
 using openfl::utils::ByteArray;
+using openfl::utils::ByteArrayPtr;
 using testing_support::python;
 using testing_support::readFile;
 using testing_support::readText;
@@ -98,6 +100,15 @@ open('corrupt.zip', 'wb').write(bytes(data))
 
 std::vector<std::string> gTraces;
 void captureTrace(const std::string& line) { gTraces.push_back(line); }
+
+// The archive's bytes in a temporary file, read through a window of it, the
+// way a large download arrives.
+ByteArrayPtr fileBacked(const std::vector<std::uint8_t>& bytes, const fs::path& folder) {
+  std::string error;
+  auto file = kit::native::TemporaryFile::create(folder.string(), error);
+  EXPECT_TRUE(file && file->append(bytes.data(), bytes.size(), error) && file->map(error)) << error;
+  return ByteArray::fromBytes(runtime::ByteStore::window(file, 0, file->size()));
+}
 
 }  // namespace
 
@@ -303,7 +314,6 @@ with zipfile.ZipFile('large.zip', 'w') as z:
 
 TEST_F(ZipFileTest, CorruptEntryAsyncTracesAndGoesOn) {
   makeCorruptArchive(dir);
-  auto stored = open(dir / "corrupt.zip")->getZipObject("bad.txt")->data->b;
   gTraces.clear();
   runtime::setTraceSink(captureTrace);
   TempDir out;
@@ -317,9 +327,11 @@ TEST_F(ZipFileTest, CorruptEntryAsyncTracesAndGoesOn) {
   ASSERT_EQ(gTraces.size(), 1u);
   EXPECT_NE(gTraces[0].find("ZipFile.cpp"), std::string::npos) << gTraces[0];
   EXPECT_NE(gTraces[0].find(",bad.txt"), std::string::npos) << gTraces[0];
-  EXPECT_EQ(readFile(out / "bad.txt"), stored);
-  std::string good;
-  for (int i = 0; i < 100; ++i) good += "good";
+  // No file for the damaged entry: a later repair fetches it whole.
+  EXPECT_FALSE(fs::exists(out / "bad.txt"));
+  std::string first, good;
+  for (int i = 0; i < 100; ++i) first += "first", good += "good";
+  EXPECT_EQ(readText(out / "first.txt"), first);
   EXPECT_EQ(readText(out / "good.txt"), good);
 }
 
@@ -427,4 +439,173 @@ TEST_F(ZipFileTest, ByName) {
   TempDir out;
   runtime::Reflect::callMethod(zip, "unzipTo", {runtime::Dynamic(out.folder())});
   EXPECT_EQ(readText(out / "a.txt"), "abc");
+}
+
+TEST_F(ZipFileTest, DamagedEntriesLeaveNoFileAndTheOthersAreWritten) {
+  // One archive per damage, made by Python and then altered in the entry's
+  // local header (CRC-32 at 14, uncompressed size at 22) or data.
+  python(dir.path(), R"(import zipfile, struct
+def make(name, method, damage):
+    with zipfile.ZipFile(name, 'w', method) as z:
+        z.writestr('before.txt', b'before')
+        z.writestr('bad.bin', b'0123456789' * 300)
+        z.writestr('after.txt', b'after')
+    data = bytearray(open(name, 'rb').read())
+    with zipfile.ZipFile(name) as z:
+        at = z.getinfo('bad.bin').header_offset
+    damage(data, at)
+    open(name, 'wb').write(bytes(data))
+def field(offset, value):
+    def f(data, at): data[at + offset:at + offset + 4] = struct.pack('<I', value)
+    return f
+def crc(data, at): data[at + 14] ^= 0x01
+make('crc-deflated.zip', zipfile.ZIP_DEFLATED, crc)
+make('crc-stored.zip', zipfile.ZIP_STORED, crc)
+make('longer.zip', zipfile.ZIP_DEFLATED, field(22, 2999))
+make('shorter.zip', zipfile.ZIP_DEFLATED, field(22, 3001))
+make('stored-longer.zip', zipfile.ZIP_STORED, field(22, 2000))
+)");
+  struct Case {
+    const char* archive;
+    const char* error;
+  } cases[] = {{"crc-deflated.zip", "CRC-32 mismatch"},   {"crc-stored.zip", "CRC-32 mismatch"},
+               {"longer.zip", "Entry size mismatch"},     {"shorter.zip", "Entry size mismatch"},
+               {"stored-longer.zip", "Entry size mismatch"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    TempDir out;
+    gTraces.clear();
+    runtime::setTraceSink(captureTrace);
+    auto zip = open(dir / c.archive);
+    Recorder r;
+    r.listen(*zip);
+    zip->unzipTo(out.folder(), true);
+    awaitEnd(r);
+    runtime::setTraceSink(nullptr);
+    EXPECT_EQ(r.events.back(), "complete");
+    ASSERT_EQ(gTraces.size(), 1u);
+    EXPECT_NE(gTraces[0].find(c.error), std::string::npos) << gTraces[0];
+    EXPECT_NE(gTraces[0].find(",bad.bin"), std::string::npos) << gTraces[0];
+    EXPECT_EQ(tree(out.path()), (std::vector<std::string>{"after.txt", "before.txt"}));
+    EXPECT_EQ(readText(out / "after.txt"), "after");
+
+    TempDir blocking;
+    try {
+      open(dir / c.archive)->unzipTo(blocking.folder());
+      ADD_FAILURE() << "no failure";
+    } catch (const runtime::Thrown& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    EXPECT_EQ(tree(blocking.path()), std::vector<std::string>{"before.txt"});
+  }
+}
+
+TEST_F(ZipFileTest, FileBackedArchiveReadsWritesAndFailsAsTheHeapOne) {
+  makeCorruptArchive(dir);
+  python(dir.path(), R"(import zipfile, os
+with zipfile.ZipFile('mixed.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('dir/', b'')
+    z.writestr('dir/text.txt', b'text ' * 5000)
+    z.writestr(zipfile.ZipInfo('dir/raw.bin'), os.urandom(3 << 20))
+)");
+  auto bytes = readFile(dir / "mixed.zip");
+  auto heap = open(dir / "mixed.zip");
+  auto zip = std::make_shared<ZipFile>();
+  zip->__unpack(fileBacked(bytes, dir.path()));
+  ASSERT_EQ(paths(*zip), paths(*heap));
+  for (int i = 0; i < zip->get_length(); ++i) {
+    EXPECT_TRUE(zip->__contents[i]->data->b.windowed());  // a view, not a copy
+    EXPECT_EQ(zip->__contents[i]->data->b, heap->__contents[i]->data->b);
+    EXPECT_EQ(zip->__contents[i]->size, heap->__contents[i]->size);
+  }
+  EXPECT_EQ(zip->get_data()->b, bytes);
+
+  // Changing an entry's bytes leaves the archive and the other views alone.
+  auto raw = zip->getZipObject("dir/raw.bin");
+  std::uint8_t was = raw->data->b[0];
+  raw->data->b[0] = static_cast<std::uint8_t>(was + 1);
+  EXPECT_EQ(zip->__data->b, bytes);
+  EXPECT_EQ(zip->get_data()->b, bytes);
+  raw->data->b[0] = was;
+
+  TempDir out;
+  Recorder r;
+  r.listen(*zip);
+  zip->unzipTo(out.folder(), true);
+  awaitEnd(r);
+  EXPECT_EQ(r.events.back(), "complete");
+  EXPECT_EQ(readFile(out / "dir/raw.bin"), std::vector<std::uint8_t>(raw->data->b.begin(), raw->data->b.end()));
+  EXPECT_EQ(readText(out / "dir/text.txt").size(), 25000u);
+
+  // The same failures as from the heap.
+  auto corrupt = readFile(dir / "corrupt.zip");
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* error;
+  } cases[] = {{"truncated", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2), "Eof"},
+               {"not an archive", {'M', 'Z', 0x90, 0, 3, 0, 0, 0}, "Invalid Zip Data"},
+               {"empty", {}, "Eof"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZipFile z;
+    try {
+      z.__unpack(fileBacked(c.bytes, dir.path()));
+      ADD_FAILURE() << "no failure";
+    } catch (const runtime::Thrown& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    EXPECT_EQ(z.get_length(), 0);
+  }
+  TempDir blocking;
+  auto damaged = std::make_shared<ZipFile>();
+  damaged->__unpack(fileBacked(corrupt, dir.path()));
+  EXPECT_THROW(damaged->unzipTo(blocking.folder()), runtime::Thrown);
+  EXPECT_EQ(tree(blocking.path()), std::vector<std::string>{"first.txt"});
+  // Nothing of the temporary files is left in the folder.
+  for (auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().rfind(".sns-download-", 0), std::string::npos) << e.path();
+}
+
+TEST_F(ZipFileTest, Zip64ArchivesOfInfoZipAndPython) {
+  writeFile(dir / "in/a.txt", "hello zip64");
+  writeFile(dir / "in/sub/z.bin", std::string(300000, 'z'));
+  // Info-ZIP with zip64 forced, to a file and through a pipe (data
+  // descriptors with 8-byte sizes); Python with zip64 forced, seekable and
+  // not.
+  run(dir.path(), "cd in && zip -q -fz -r ../infozip.zip a.txt sub && zip -q -fz -r - a.txt sub | cat > ../piped.zip");
+  python(dir.path(), R"(import zipfile, io
+class Pipe(io.RawIOBase):
+    def __init__(self, f): self.f = f
+    def writable(self): return True
+    def write(self, b): return self.f.write(b)
+def fill(z):
+    with z.open('a.txt', 'w', force_zip64=True) as f: f.write(b'hello zip64')
+    with z.open('sub/z.bin', 'w', force_zip64=True) as f: f.write(b'z' * 300000)
+with zipfile.ZipFile('python.zip', 'w', zipfile.ZIP_DEFLATED) as z: fill(z)
+with open('python-stream.zip', 'wb') as out:
+    with zipfile.ZipFile(Pipe(out), 'w', zipfile.ZIP_DEFLATED) as z: fill(z)
+)");
+  for (const char* name : {"infozip.zip", "piped.zip", "python.zip", "python-stream.zip"}) {
+    SCOPED_TRACE(name);
+    for (bool fileBackedArchive : {false, true}) {
+      auto zip = std::make_shared<ZipFile>();
+      zip->__unpack(fileBackedArchive ? fileBacked(readFile(dir / name), dir.path())
+                                      : ByteArray::fromBytes(readFile(dir / name)));
+      auto a = zip->getZipObject("a.txt");
+      ASSERT_TRUE(a);
+      for (bool async : {false, true}) {
+        TempDir out;
+        Recorder r;
+        r.listen(*zip);
+        zip->unzipTo(out.folder(), async);
+        if (async) awaitEnd(r);
+        EXPECT_EQ(readText(out / "a.txt"), "hello zip64");
+        EXPECT_EQ(readText(out / "sub/z.bin"), std::string(300000, 'z'));
+        if (async) {
+          EXPECT_EQ(r.events.back(), "complete");
+        }
+      }
+    }
+  }
 }

@@ -96,3 +96,18 @@ TEST_F(ZipLoaderTest, LoadFetchesOrPassesTheFailureOn) {
   EXPECT_EQ(heard.errors[0]->target, loader);
   EXPECT_EQ(heard.archives.size(), 1u);
 }
+
+TEST_F(ZipLoaderTest, ALoaderNobodyKeepsStillDeliversItsResult) {
+  testing_support::UpdateServerProcess server(dir / "www", dir.path().string(), R"({"/missing.zip": {"status": 404}})");
+  Heard heard;
+  for (const char* path : {"/game.zip", "/missing.zip"}) {
+    auto loader = std::make_shared<ZipLoader>();
+    heard.listen(*loader);
+    loader->load(std::make_shared<openfl::net::URLRequest>(server.url(path)));
+    loader.reset();  // only the transfer holds it now
+  }
+  ASSERT_TRUE(Loop::main().runUntil([&] { return heard.archives.size() + heard.errors.size() == 2; }, 20000));
+  ASSERT_EQ(heard.archives.size(), 1u);
+  EXPECT_EQ(heard.archives[0]->get_length(), 3);
+  EXPECT_EQ(heard.errors.size(), 1u);
+}
