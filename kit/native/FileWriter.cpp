@@ -335,6 +335,8 @@ void FileWriter::runSourceJob(const Source& source, bool counted) {
       pending = sourceError.empty() ? total_ - written_ : 0;
     }
     if (!ok && sourceError.empty()) {
+      // Gone before anyone hears of the failure, as for a plain write.
+      dropTemporary();
       if (onError) onError(error_);
       return;
     }
