@@ -1,15 +1,9 @@
 #include "native/FileWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <deque>
 #include <thread>
 
+#include "native/FileCalls.h"
 #include "native/FileSystem.h"
 #include "native/Loop.h"
 #include "runtime/Thrown.h"
@@ -20,22 +14,6 @@ namespace {
 
 // Progress is reported after each piece of this size.
 constexpr std::size_t PIECE = 1 << 20;
-
-std::string errnoText() { return std::strerror(errno); }
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t n, std::string& error) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      error = errnoText();
-      return false;
-    }
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -104,29 +82,25 @@ std::shared_ptr<FileWriter> FileWriter::open(const std::string& path) {
   std::shared_ptr<FileWriter> w(new FileWriter(path));
   // Named after the target, shortened so that the suffix still fits a name.
   std::string name = path.substr(dir.size()).substr(0, 200);
-  std::string temp = dir + "." + name + ".XXXXXX";
-  std::vector<char> buf(temp.begin(), temp.end());
-  buf.push_back('\0');
-  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) throw runtime::Thrown("Could not open file:" + path + " (" + errnoText() + ")");
-  // mkostemp makes the file private; the finished file gets the usual mode.
-  ::fchmod(fd, 0644);
-  w->fd_ = fd;
-  w->tempPath_ = buf.data();
+  w->file_ = file_calls::createUnique(dir + "." + name + ".", w->tempPath_, error);
+  if (w->file_ == file_calls::kNoFile) throw runtime::Thrown("Could not open file:" + path + " (" + error + ")");
   return w;
 }
 
 FileWriter::~FileWriter() {
   if (!done_) {
-    if (fd_ >= 0) ::close(fd_);
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    std::string ignored;
+    if (file_ != file_calls::kNoFile) file_calls::close(file_, ignored);
+    if (!tempPath_.empty()) file_calls::remove(tempPath_);
   }
 }
 
 void FileWriter::write(const std::uint8_t* data, std::size_t n) {
   std::string error;
-  if (done_ || fd_ < 0) throw runtime::Thrown("Could not write file:" + path_ + " (stream closed)");
-  if (!writeAll(fd_, data, n, error)) throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");
+  if (done_ || file_ == file_calls::kNoFile)
+    throw runtime::Thrown("Could not write file:" + path_ + " (stream closed)");
+  if (!file_calls::writeAll(file_, data, n, error))
+    throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");
   total_ += static_cast<double>(n);
   written_ += static_cast<double>(n);
 }
@@ -165,7 +139,7 @@ void FileWriter::runJob(const std::uint8_t* data, std::size_t size) {
   do {
     std::size_t n = std::min(PIECE, size - at);
     std::string error;
-    bool ok = writeAll(fd_, data + at, n, error);
+    bool ok = file_calls::writeAll(file_, data + at, n, error);
     double total, pending;
     {
       std::lock_guard lock(mutex_);
@@ -206,14 +180,11 @@ void FileWriter::commit() {
   }
   done_ = true;
   std::string error;
-  bool ok = ::close(fd_) == 0 || (error = errnoText(), false);
-  fd_ = -1;
-  if (ok && ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-    ok = false;
-    error = errnoText();
-  }
+  bool ok = file_calls::close(file_, error);
+  file_ = file_calls::kNoFile;
+  ok = ok && file_calls::replace(tempPath_, path_, error);
   if (!ok) {
-    ::unlink(tempPath_.c_str());
+    file_calls::remove(tempPath_);
     throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");
   }
 }
@@ -222,9 +193,10 @@ void FileWriter::abandon() {
   waitIdle();
   if (done_) return;
   done_ = true;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  ::unlink(tempPath_.c_str());
+  std::string ignored;
+  if (file_ != file_calls::kNoFile) file_calls::close(file_, ignored);
+  file_ = file_calls::kNoFile;
+  file_calls::remove(tempPath_);
 }
 
 }  // namespace kit::native

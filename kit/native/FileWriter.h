@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "native/FileCalls.h"
+
 namespace kit::native {
 
 class FileWriter : public std::enable_shared_from_this<FileWriter> {
@@ -63,7 +65,7 @@ private:
 
   std::string path_;
   std::string tempPath_;
-  int fd_ = -1;
+  file_calls::Handle file_ = file_calls::kNoFile;
   bool done_ = false;  // committed or abandoned
 
   mutable std::mutex mutex_;
