@@ -3,7 +3,7 @@
 import subprocess
 import unittest
 
-from launcher_support import Game, LAUNCHER, LauncherTest
+from launcher_support import Game, LAUNCHER, WINDOWS, LauncherTest
 
 ARGS = ["TOKEN", "en", "US", "tag"]
 
@@ -42,7 +42,9 @@ class CommandLine(LauncherTest):
         self.assertEqual(self.game_record()["args"], ARGS)
 
     def test_exported_symbols(self):
-        out = subprocess.run(["nm", "-D", "--defined-only", str(LAUNCHER)], capture_output=True, text=True,
+        # The ELF file's dynamic symbols; the PE file's export table.
+        command = ["x86_64-w64-mingw32-objdump", "-p"] if WINDOWS else ["nm", "-D", "--defined-only"]
+        out = subprocess.run([*command, str(LAUNCHER)], capture_output=True, text=True,
                              check=True).stdout
         for name in ("NvOptimusEnablement", "AmdPowerXpressRequestHighPerformance", "hx_cffi"):
             self.assertRegex(out, rf"\b{name}\b")
