@@ -2,30 +2,18 @@
 
 #include <windows.h>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/windows/Utf16.h"
+
 namespace platform {
 
 namespace {
 
-std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                    static_cast<int>(utf8.size()), nullptr, 0);
-  if (n <= 0) throw ProcessStartError();
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                      wide.data(), n);
-  return wide;
-}
-
-std::string narrow(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
-                      nullptr, nullptr);
-  return utf8;
-}
+using windows::toUtf16;
+using windows::toUtf8;
 
 std::optional<std::string> environmentVariable(const wchar_t* name) {
   const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
@@ -34,7 +22,7 @@ std::optional<std::string> environmentVariable(const wchar_t* name) {
   const DWORD written = GetEnvironmentVariableW(name, value.data(), n);
   if (written == 0 || written >= n) return std::nullopt;
   value.resize(written);
-  return narrow(value);
+  return toUtf8(value);
 }
 
 struct Handle {
@@ -47,44 +35,55 @@ struct Handle {
     if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
     h = nullptr;
   }
+  HANDLE release() { return std::exchange(h, nullptr); }
 };
 
-// One inheritable pipe: the child's end stays inheritable; the launcher's end
-// is swapped for a non-inheritable duplicate. The launcher keeps that end
-// open and never uses it, as the child may expect its streams to be there.
-void makePipe(Handle& childEnd, bool childReads) {
+// The launcher's ends of a started child's pipes stay open until the
+// launcher exits: a child writing to its output then neither fails nor
+// learns that nobody reads.
+void keepUntilExit(Handle (&ends)[3]) {
+  static std::mutex mutex;
+  static std::vector<HANDLE> kept;
+  std::lock_guard lock(mutex);
+  for (Handle& end : ends) kept.push_back(end.release());
+}
+
+// One pipe: the child's end inheritable, the launcher's end a duplicate that
+// no child inherits.
+void makePipe(Handle& childEnd, Handle& launcherEnd, bool childReads) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read = nullptr, write = nullptr;
   if (!CreatePipe(&read, &write, &inheritable, 0)) throw ProcessStartError();
-  HANDLE launcherEnd = childReads ? write : read;
+  Handle inheritableEnd;
   childEnd.h = childReads ? read : write;
-  HANDLE kept = nullptr;
-  const BOOL duplicated = DuplicateHandle(GetCurrentProcess(), launcherEnd, GetCurrentProcess(), &kept,
-                                          0, FALSE, DUPLICATE_SAME_ACCESS);
-  CloseHandle(launcherEnd);
-  if (!duplicated) throw ProcessStartError();
+  inheritableEnd.h = childReads ? write : read;
+  if (!DuplicateHandle(GetCurrentProcess(), inheritableEnd.h, GetCurrentProcess(), &launcherEnd.h, 0,
+                       FALSE, DUPLICATE_SAME_ACCESS))
+    throw ProcessStartError();
 }
 
 void createProcess(const std::string& commandLine) {
-  Handle childIn, childOut, childErr;
-  makePipe(childIn, true);
-  makePipe(childOut, false);
-  makePipe(childErr, false);
+  auto line = toUtf16(commandLine);  // CreateProcessW may write into it
+  if (!line) throw ProcessStartError();
+  Handle childEnds[3], launcherEnds[3];
+  makePipe(childEnds[0], launcherEnds[0], true);
+  makePipe(childEnds[1], launcherEnds[1], false);
+  makePipe(childEnds[2], launcherEnds[2], false);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
-  startup.hStdInput = childIn.h;
-  startup.hStdOutput = childOut.h;
-  startup.hStdError = childErr.h;
+  startup.hStdInput = childEnds[0].h;
+  startup.hStdOutput = childEnds[1].h;
+  startup.hStdError = childEnds[2].h;
   PROCESS_INFORMATION info{};
-  std::wstring line = widen(commandLine);  // CreateProcessW may write into it
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &info))
+  if (!CreateProcessW(nullptr, line->data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &startup, &info))
     throw ProcessStartError();
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
+  keepUntilExit(launcherEnds);
 }
 
 }  // namespace

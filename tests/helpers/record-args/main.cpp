@@ -1,10 +1,12 @@
-// Writes {"args", "argv0", "cwd", "env", "stdio", "pid", "sid"} as JSON to
-// the file named by SNS_RECORD_ARGS_TO, else to "<own path>.args.json".
-// On Windows "stdio" holds each standard handle's kind and there is no "sid".
+// Writes {"args", "argv0", "cwd", "env", "stdio", "pid", and on POSIX "sid",
+// on Windows "commandLine" and "consoleWindow"} as JSON to the file named by
+// SNS_RECORD_ARGS_TO, else to "<own path>.args.json".
 // With SNS_RECORD_SLEEP_MS it then sleeps and writes "<that file>.done",
 // which shows that it outlived whoever started it.
 // "env" holds every SNS_* variable and those named in SNS_RECORD_ENV
 // (comma-separated).
+// On Windows every text is taken in UTF-16 and written as UTF-8; "stdio"
+// gives the kind of each standard handle ("pipe", "char", "disk", "closed").
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +14,6 @@
 #include <windows.h>
 #else
 #include <unistd.h>
-extern char** environ;
 #endif
 
 #include <chrono>
@@ -20,132 +21,180 @@ extern char** environ;
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+extern char** environ;
+#endif
+
 namespace {
 
+namespace fs = std::filesystem;
+
 #ifdef _WIN32
-std::string narrow(const wchar_t* w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
-  return s;
+std::string utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
 }
 
-// The arguments as the command line holds them, in UTF-16, so that no code
-// page stands between.
-std::vector<std::string> commandLineArguments(int, char**) {
-  int n = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
-  std::vector<std::string> args;
-  for (int i = 0; i < n; ++i) args.push_back(narrow(wide[i]));
-  LocalFree(wide);
-  return args;
+std::string pathText(const fs::path& p) { return utf8(p.wstring()); }
+
+std::map<std::string, std::string> environment() {
+  std::map<std::string, std::string> all;
+  wchar_t* block = GetEnvironmentStringsW();
+  for (const wchar_t* e = block; e && *e; e += wcslen(e) + 1) {
+    const std::wstring entry(e);
+    const size_t eq = entry.find(L'=', 1);  // "=C:=C:\..." entries start with one
+    if (eq != std::wstring::npos) all[utf8(entry.substr(0, eq))] = utf8(entry.substr(eq + 1));
+  }
+  FreeEnvironmentStringsW(block);
+  return all;
+}
+
+std::string variable(const wchar_t* name) {
+  const wchar_t* value = _wgetenv(name);
+  return value ? utf8(value) : std::string();
 }
 
 nlohmann::json standardStreams() {
   nlohmann::json streams = nlohmann::json::array();
   for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-    HANDLE h = GetStdHandle(which);
-    if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+    const HANDLE h = GetStdHandle(which);
+    if (!h || h == INVALID_HANDLE_VALUE) {
       streams.push_back("closed");
       continue;
     }
     switch (GetFileType(h)) {
-      case FILE_TYPE_DISK: streams.push_back("file"); break;
       case FILE_TYPE_PIPE: streams.push_back("pipe"); break;
       case FILE_TYPE_CHAR: streams.push_back("char"); break;
+      case FILE_TYPE_DISK: streams.push_back("disk"); break;
       default: streams.push_back("unknown");
     }
   }
   return streams;
 }
 
-int processId() { return static_cast<int>(GetCurrentProcessId()); }
-
-std::string ownPath() {
-  std::vector<wchar_t> path(32768);
-  DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path[n < path.size() ? n : 0] = L'\0';
-  return narrow(path.data());
+fs::path ownPath() {
+  std::wstring buffer(32768, L'\0');
+  buffer.resize(GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size())));
+  return fs::path(buffer);
 }
 
-char** environment() { return _environ; }
+unsigned long processId() { return GetCurrentProcessId(); }
+
+void replace(const fs::path& from, const fs::path& to) {
+  MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
 #else
-std::vector<std::string> commandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
+std::string pathText(const fs::path& p) { return p.string(); }
+
+std::map<std::string, std::string> environment() {
+  std::map<std::string, std::string> all;
+  for (char** e = environ; *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) all[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+  }
+  return all;
+}
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : std::string();
+}
 
 nlohmann::json standardStreams() {
   nlohmann::json streams = nlohmann::json::array();
   for (int fd = 0; fd <= 2; ++fd) {
     std::error_code ec;
-    const auto target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    const auto target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
     streams.push_back(ec ? std::string("closed") : target.string());
   }
   return streams;
 }
 
-int processId() { return getpid(); }
+fs::path ownPath() { return fs::read_symlink("/proc/self/exe"); }
 
-std::string ownPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+long processId() { return getpid(); }
 
-char** environment() { return environ; }
+void replace(const fs::path& from, const fs::path& to) { fs::rename(from, to); }
+#endif
+
+#ifdef _WIN32
+#define NAME(text) L##text
+#else
+#define NAME(text) text
 #endif
 
 // Readers poll for the file, so it appears whole or not at all.
-void writeAtomically(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp" + std::to_string(processId());
+void writeAtomically(const fs::path& path, const std::string& text) {
+  fs::path temporary = path;
+  temporary += ".tmp" + std::to_string(processId());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << text;
   }
-  std::filesystem::rename(temporary, path);
+  replace(temporary, path);
 }
 
 nlohmann::json recordedEnvironment() {
-  std::string wanted = std::getenv("SNS_RECORD_ENV") ? std::getenv("SNS_RECORD_ENV") : "";
-  wanted = "," + wanted + ",";
+  const std::string wanted = "," + variable(NAME("SNS_RECORD_ENV")) + ",";
   nlohmann::json env = nlohmann::json::object();
-  for (char** e = environment(); *e; ++e) {
-    const char* eq = std::strchr(*e, '=');
-    if (!eq) continue;
-    const std::string name(*e, static_cast<size_t>(eq - *e));
-    if (name.rfind("SNS_", 0) == 0 || wanted.find("," + name + ",") != std::string::npos)
-      env[name] = eq + 1;
-  }
+  for (const auto& [name, value] : environment())
+    if (name.rfind("SNS_", 0) == 0 || wanted.find("," + name + ",") != std::string::npos) env[name] = value;
   return env;
 }
 
-}  // namespace
+fs::path fromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
-int main(int argc, char** argv) {
+int record(const std::vector<std::string>& argv) {
   nlohmann::json record;
-  const std::vector<std::string> args = commandLineArguments(argc, argv);
-  record["argv0"] = args.empty() ? "" : args[0];
+  record["argv0"] = argv[0];
   record["args"] = nlohmann::json::array();
-  for (std::size_t i = 1; i < args.size(); ++i) record["args"].push_back(args[i]);
-  record["cwd"] = std::filesystem::current_path().string();
+  for (size_t i = 1; i < argv.size(); ++i) record["args"].push_back(argv[i]);
+  record["cwd"] = pathText(fs::current_path());
   record["env"] = recordedEnvironment();
   record["stdio"] = standardStreams();
   record["pid"] = processId();
-#ifndef _WIN32
+#ifdef _WIN32
+  record["commandLine"] = utf8(GetCommandLineW());
+  record["consoleWindow"] = GetConsoleWindow() != nullptr;
+#else
   record["sid"] = getsid(0);
 #endif
 
-  std::string target;
-  if (const char* to = std::getenv("SNS_RECORD_ARGS_TO"); to && *to)
-    target = to;
-  else
-    target = ownPath() + ".args.json";
+  const std::string to = variable(NAME("SNS_RECORD_ARGS_TO"));
+  fs::path target = to.empty() ? ownPath() : fromUtf8(to);
+  if (to.empty()) target += ".args.json";
   // Invalid UTF-8 in an argument is kept as replacement characters rather
   // than ending the program before it has written anything.
   writeAtomically(target, record.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 
-  if (const char* ms = std::getenv("SNS_RECORD_SLEEP_MS"); ms && *ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
-    writeAtomically(target + ".done", "done\n");
+  if (const std::string ms = variable(NAME("SNS_RECORD_SLEEP_MS")); !ms.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms.c_str())));
+    fs::path done = target;
+    done += ".done";
+    writeAtomically(done, "done\n");
   }
   return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(utf8(argv[i]));
+  return record(args);
+}
+#else
+int main(int argc, char** argv) { return record(std::vector<std::string>(argv, argv + argc)); }
+#endif

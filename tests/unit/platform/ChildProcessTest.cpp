@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "RecordedStart.h"
 #include "TestFiles.h"
 #include "platform/ChildProcess.h"
 
@@ -38,20 +39,8 @@ class ScopedEnv {
   const char* name_;
 };
 
-// A generous bound for a loaded machine, not a speed check.
-bool waitForFile(const fs::path& path) {
-  for (int i = 0; i < 600; ++i) {
-    if (fs::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-nlohmann::json readRecord(const fs::path& path) {
-  EXPECT_TRUE(waitForFile(path)) << path;
-  std::ifstream in(path);
-  return nlohmann::json::parse(in);
-}
+using testing_support::readRecord;
+using testing_support::waitForFile;
 
 // A copy without execute bits, as an archive would unpack it.
 fs::path unpackedCopy(const fs::path& from, const fs::path& to) {
@@ -71,20 +60,7 @@ TEST(ChildProcess, ProgramReceivesEachArgumentExactly) {
   const fs::path program = unpackedCopy(kRecordArgs, dir.path() / "Solvara game");
   const fs::path record = dir.path() / "record.json";
   ScopedEnv to("SNS_RECORD_ARGS_TO", record.string());
-  const Args args{"plain",
-                  "two words",
-                  " padded ",
-                  "say \"hi\"",
-                  "trailing\\",
-                  "\\\\server\\share\\",
-                  "",
-                  std::nullopt,
-                  "tab\there",
-                  "Grüße 日本",
-                  "-dash",
-                  "$HOME `id` ; | & *",
-                  "line\nbreak",
-                  "'single'"};
+  const Args& args = testing_support::kHardArguments;
   platform::startProgram(program.string(), args);
 
   const auto json = readRecord(record);
