@@ -1,7 +1,8 @@
 #pragma once
 // The operating-system calls of the file writer: a new file beside the
-// target, writing to it, closing it and putting it in the target's place.
-// kit/native/posix and kit/native/windows implement them; paths are UTF-8.
+// target, writing to it and closing it (platform/FileReplace.h puts it in
+// the target's place). kit/native/posix and kit/native/windows implement
+// them; paths are UTF-8.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,6 @@ Handle createUnique(const std::string& stem, std::string& path, std::string& err
 
 bool writeAll(Handle file, const std::uint8_t* data, std::size_t n, std::string& error);
 bool close(Handle file, std::string& error);
-
-// Puts the file `from` in the place of `to` in one step: a reader sees the
-// old file or the new one, never a mix or none.
-bool replace(const std::string& from, const std::string& to, std::string& error);
 void remove(const std::string& path);
 
 }  // namespace kit::native::file_calls

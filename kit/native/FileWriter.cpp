@@ -6,6 +6,7 @@
 #include "native/FileCalls.h"
 #include "native/FileSystem.h"
 #include "native/Loop.h"
+#include "platform/FileReplace.h"
 #include "runtime/Thrown.h"
 
 namespace kit::native {
@@ -182,7 +183,7 @@ void FileWriter::commit() {
   std::string error;
   bool ok = file_calls::close(file_, error);
   file_ = file_calls::kNoFile;
-  ok = ok && file_calls::replace(tempPath_, path_, error);
+  ok = ok && platform::replaceFile(tempPath_, path_, error);
   if (!ok) {
     file_calls::remove(tempPath_);
     throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");

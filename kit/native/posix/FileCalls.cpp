@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -49,12 +48,6 @@ bool writeAll(Handle file, const std::uint8_t* data, std::size_t n, std::string&
 
 bool close(Handle file, std::string& error) {
   if (::close(static_cast<int>(file)) == 0) return true;
-  error = errnoText();
-  return false;
-}
-
-bool replace(const std::string& from, const std::string& to, std::string& error) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
   error = errnoText();
   return false;
 }

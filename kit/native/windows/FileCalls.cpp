@@ -4,12 +4,11 @@
 
 #include <random>
 
-#include "native/windows/Utf16.h"
+#include "platform/windows/Utf16.h"
 
 namespace kit::native::file_calls {
 
-using windows::errorText;
-using windows::widen;
+using platform::windows::errorText;
 
 Handle createUnique(const std::string& stem, std::string& path, std::string& error) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -18,7 +17,12 @@ Handle createUnique(const std::string& stem, std::string& path, std::string& err
     std::string candidate = stem;
     for (int i = 0; i < 6; ++i) candidate += kLetters[random() % (sizeof kLetters - 1)];
     // CREATE_NEW: never an existing file; the handle is not inherited.
-    HANDLE h = CreateFileW(widen(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    const auto wide = platform::windows::toUtf16(candidate);
+    if (!wide) {
+      error = "the path is not valid UTF-8";
+      return kNoFile;
+    }
+    HANDLE h = CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       path = candidate;
@@ -55,17 +59,8 @@ bool close(Handle file, std::string& error) {
   return false;
 }
 
-bool replace(const std::string& from, const std::string& to, std::string& error) {
-  const std::wstring source = widen(from), target = widen(to);
-  // Over an existing file ReplaceFileW keeps what the system holds about the
-  // target (its security and attributes); a new target is a plain move.
-  if (ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-    return true;
-  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  error = errorText(GetLastError());
-  return false;
+void remove(const std::string& path) {
+  if (const auto wide = platform::windows::toUtf16(path)) DeleteFileW(wide->c_str());
 }
-
-void remove(const std::string& path) { DeleteFileW(widen(path).c_str()); }
 
 }  // namespace kit::native::file_calls

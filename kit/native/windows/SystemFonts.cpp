@@ -7,14 +7,13 @@
 #include <cwctype>
 #include <vector>
 
-#include "native/windows/Utf16.h"
+#include "platform/windows/Utf16.h"
 
 namespace kit::native {
 
 namespace {
 
-using windows::narrow;
-using windows::widen;
+using platform::windows::toUtf8;
 
 std::wstring fontsFolder() {
   PWSTR path = nullptr;
@@ -33,7 +32,7 @@ std::optional<SystemFontFile> inFontsFolder(const std::wstring& file) {
   // Registry entries hold either a full path or a name in the Fonts folder.
   std::wstring path = file.find(L'\\') != std::wstring::npos ? file : fontsFolder() + L"\\" + file;
   if (!isFile(path)) return std::nullopt;
-  return SystemFontFile{narrow(path), 0};
+  return SystemFontFile{toUtf8(path), 0};
 }
 
 std::wstring lower(std::wstring s) {
@@ -83,7 +82,8 @@ std::optional<SystemFontFile> findSystemFont(const std::string& name) {
       if (auto found = inFontsFolder(file)) return found;
     return std::nullopt;
   }
-  return registeredFamily(widen(name));
+  const auto family = platform::windows::toUtf16(name);
+  return family ? registeredFamily(*family) : std::nullopt;
 }
 
 }  // namespace kit::native
