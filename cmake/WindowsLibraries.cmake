@@ -10,6 +10,9 @@ set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 # Private dependencies (cairo's pixman and gdi32, curl's crypt32...) come along.
 set(PKG_CONFIG_ARGN --static)
 add_link_options(-static)
+# GCC 12 for mingw reports std::string copies at -O3 as overlapping where
+# they are not (-Wrestrict); that false positive would fail -Werror builds.
+add_compile_options(-Wno-restrict)
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -33,6 +36,12 @@ if(options)
   list(FILTER options EXCLUDE REGEX "^-mwindows$")
   set_target_properties(PkgConfig::SDL2 PROPERTIES INTERFACE_LINK_OPTIONS "${options}")
 endif()
+
+# Neither sdl2.pc's -Dmain=SDL_main nor SDL.h renames main() for SDL2main.
+add_compile_definitions(SDL_MAIN_HANDLED)
+get_target_property(flags PkgConfig::SDL2 INTERFACE_COMPILE_OPTIONS)
+list(FILTER flags EXCLUDE REGEX "^-Dmain=SDL_main$")
+set_target_properties(PkgConfig::SDL2 PROPERTIES INTERFACE_COMPILE_OPTIONS "${flags}")
 
 # cairo's headers mark its functions dllimport unless told it is linked in.
 set_property(TARGET PkgConfig::CAIRO APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS CAIRO_WIN32_STATIC_BUILD)
