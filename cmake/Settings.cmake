@@ -20,8 +20,14 @@ endfunction()
 
 sns_settings_library(sns_settings
   "${SNS_MANIFEST_URL}" "${SNS_TLS_CA_FILE}" "${SNS_CODESIGN_PUBLISHER}" "${SNS_CODESIGN_CA_FILE}")
+# A Windows program under Wine sees the host's files on drive Z:.
+if(WIN32 AND CMAKE_HOST_UNIX)
+  set(test_fixtures "Z:${SNS_FIXTURES_DIR}")
+else()
+  set(test_fixtures "${SNS_FIXTURES_DIR}")
+endif()
 sns_settings_library(sns_settings_test
   "https://localhost:${SNS_TEST_PORT}/update/manifest.json"
-  "${SNS_FIXTURES_DIR}/tls/ca.pem"
+  "${test_fixtures}/tls/ca.pem"
   "Orlune"
-  "${SNS_FIXTURES_DIR}/codesign/ca.pem")
+  "${test_fixtures}/codesign/ca.pem")

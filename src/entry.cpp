@@ -17,11 +17,19 @@
 #include "runtime/Thrown.h"
 #include "runtime/Trace.h"
 
+// Exported from the executable itself: in the dynamic symbol table of the
+// ELF file, in the export table of the PE file.
+#ifdef _WIN32
+#define SNS_EXPORT __declspec(dllexport)
+#else
+#define SNS_EXPORT __attribute__((visibility("default")))
+#endif
+
 // Hybrid-graphics drivers run the process on the discrete GPU when these are
 // exported with the value 1.
 extern "C" {
-__attribute__((visibility("default"))) int NvOptimusEnablement = 1;
-__attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance = 1;
+SNS_EXPORT int NvOptimusEnablement = 1;
+SNS_EXPORT int AmdPowerXpressRequestHighPerformance = 1;
 }
 
 namespace {
@@ -40,7 +48,7 @@ const CffiEntry kCffi[] = {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void* hx_cffi(const char* name) {
+extern "C" SNS_EXPORT void* hx_cffi(const char* name) {
   if (!name) return nullptr;
   for (auto& e : kCffi)
     if (std::strcmp(e.name, name) == 0) return e.function;

@@ -2,15 +2,16 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <map>
 #include <memory>
 
+#include "native/SystemFonts.h"
 #include "openfl/text/Font.h"
 #include "openfl/text/TextFormat.h"
+#include "runtime/Resources.h"
 
 namespace kit::native {
 
@@ -49,32 +50,29 @@ std::map<std::string, Face>& systemFaces() {
   return m;
 }
 
-std::string fontconfigName(const std::string& name) {
-  if (name == "_sans") return "sans-serif";
-  if (name == "_serif") return "serif";
-  if (name == "_typewriter") return "monospace";
-  return name;
+cairo_font_face_t* memoryFace(const runtime::BytesPtr& bytes);
+
+// The Open Sans the launcher embeds; null in a program without it.
+cairo_font_face_t* embeddedFallback() {
+  static cairo_font_face_t* face = [] {
+    auto bytes = runtime::Resources::getBytes("LIME_font_ui_OpenSansFont");
+    return bytes ? memoryFace(bytes) : nullptr;
+  }();
+  return face;
 }
 
 cairo_font_face_t* systemFace(const std::string& name) {
   auto& faces = systemFaces();
   if (auto it = faces.find(name); it != faces.end()) return it->second.cairo;
   Face f;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(fontconfigName(name).c_str()));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcChar8* file = nullptr;
-  int index = 0;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    if (FT_New_Face(library(), reinterpret_cast<const char*>(file), index, &f.ft) != 0) f.ft = nullptr;
-  }
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
+  if (auto file = findSystemFont(name))
+    if (FT_New_Face(library(), file->path.c_str(), file->index, &f.ft) != 0) f.ft = nullptr;
   if (f.ft) {
     wrap(f);
+  } else if (auto* embedded = embeddedFallback()) {
+    // No such font on this system (Wine has no Windows fonts): the font the
+    // launcher carries.
+    f.cairo = embedded;
   } else {
     // No font file at all: cairo's own toy face still draws something.
     f.cairo = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);

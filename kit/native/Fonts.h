@@ -1,6 +1,7 @@
 #pragma once
 // Font faces for text fields: fonts registered from bytes (by their family
-// name) and the system's fonts through fontconfig ("_sans" is sans-serif).
+// name) and the system's fonts (SystemFonts.h; "_sans" is sans-serif), with
+// the embedded Open Sans where the system has no such font.
 // Text is measured and drawn with cairo over FreeType.
 
 #include <optional>
@@ -23,7 +24,7 @@ namespace kit::native {
 std::optional<std::string> fontFamilyOfBytes(const runtime::BytesPtr& bytes);
 
 // The face for a format's font name (never null: an unknown name falls back
-// to fontconfig's best match).
+// to the system's best match, then to the embedded Open Sans).
 cairo_font_face_t* fontFaceFor(const std::string& fontName);
 
 struct TextLine {

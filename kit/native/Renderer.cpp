@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 
 #include "native/Fonts.h"
 #include "openfl/display/Bitmap.h"
@@ -31,10 +32,10 @@ void drawGraphics(cairo_t* cr, const Graphics& g) {
       double x = std::min(c.x, c.x + c.width), y = std::min(c.y, c.y + c.height);
       double w = std::abs(c.width), h = std::abs(c.height);
       cairo_new_sub_path(cr);
-      cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-      cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-      cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-      cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+      cairo_arc(cr, x + w - r, y + r, r, -std::numbers::pi / 2, 0);
+      cairo_arc(cr, x + w - r, y + h - r, r, 0, std::numbers::pi / 2);
+      cairo_arc(cr, x + r, y + h - r, r, std::numbers::pi / 2, std::numbers::pi);
+      cairo_arc(cr, x + r, y + r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
       cairo_close_path(cr);
     } else {
       cairo_rectangle(cr, c.x, c.y, c.width, c.height);

@@ -4,8 +4,14 @@ Each test gets a fresh application storage folder (XDG_DATA_HOME in a
 temporary folder), a server root with a manifest, a game archive made by
 `zip` and the single files, and reads back what the launcher wrote, what the
 started game received and what the server was asked for.
+
+With SNS_E2E_TARGET=windows the launcher is the Windows build, run under
+Wine: each test gets a Wine prefix of its own (below the build folder's
+"wine"), whose user folder holds the storage folder, and the game is the
+Windows recorder signed with Authenticode.
 """
 
+import getpass
 import hashlib
 import json
 import os
@@ -22,14 +28,18 @@ SOURCE_DIR = Path(os.environ.get("SNS_SOURCE_DIR", Path(__file__).resolve().pare
 BUILD_DIR = Path(os.environ.get("SNS_BUILD_DIR", SOURCE_DIR / "build"))
 FIXTURES_DIR = Path(os.environ.get("SNS_FIXTURES_DIR", BUILD_DIR / "fixtures"))
 TEST_PORT = int(os.environ.get("SNS_TEST_PORT", "47443"))
-LAUNCHER = BUILD_DIR / "test-launcher" / "SNS-Desktop-test"
+WINDOWS = os.environ.get("SNS_E2E_TARGET") == "windows"
+EXE = ".exe" if WINDOWS else ""
+LAUNCHER = BUILD_DIR / "test-launcher" / f"SNS-Desktop-test{EXE}"
+WINE_RUN = SOURCE_DIR / "scripts" / "windows" / "wine-run"
+WINE_DIR = BUILD_DIR / "wine"
 
 sys.path.insert(0, str(SOURCE_DIR / "tests" / "support"))
 from update_server import UpdateServer  # noqa: E402
 
 
 def find_built(name):
-    for p in (BUILD_DIR / "tests" / "helpers").rglob(name):
+    for p in (BUILD_DIR / "tests" / "helpers").rglob(name + EXE):
         if p.is_file() and os.access(p, os.X_OK):
             return p
     raise FileNotFoundError(name)
@@ -43,8 +53,18 @@ def signing_identity(name="orlune"):
 
 def sign_program(src, dst, identity="orlune"):
     cert, key = signing_identity(identity)
+    if WINDOWS:
+        subprocess.run(["osslsigncode", "sign", "-certs", str(cert), "-key", str(key), "-h", "sha256",
+                        "-in", str(src), "-out", str(dst)], check=True, capture_output=True)
+        os.chmod(dst, 0o755)
+        return
     subprocess.run([str(SOURCE_DIR / "tools" / "sign-program"), "--cert", str(cert), "--key", str(key),
                     str(src), str(dst)], check=True)
+
+
+def seen_path(path):
+    """A host path as the launcher names it: under Wine the host's files are on drive Z:."""
+    return "Z:" + str(path).replace("/", "\\") if WINDOWS else str(path)
 
 
 def windows_path(rel):
@@ -99,6 +119,13 @@ class LauncherTest(unittest.TestCase):
         self.tmp = Path(tempfile.mkdtemp(prefix="sns-e2e-"))
         self.data_home = self.tmp / "xdg"
         self.storage = self.data_home / "Orlune" / "SNS-Desktop"
+        if WINDOWS:
+            # Beside the template prefix, whose system files it links to.
+            WINE_DIR.mkdir(parents=True, exist_ok=True)
+            self.prefix = Path(tempfile.mkdtemp(prefix="e2e-", dir=WINE_DIR))
+            self.prefix.rmdir()
+            self.storage = (self.prefix / "drive_c" / "users" / getpass.getuser() / "AppData" / "Roaming" /
+                            "Orlune" / "SNS-Desktop")
         self.root = self.tmp / "www"
         (self.root / "update").mkdir(parents=True)
         (self.root / "data").mkdir()
@@ -110,6 +137,11 @@ class LauncherTest(unittest.TestCase):
 
     def tearDown(self):
         self.server.__exit__(None, None, None)
+        if WINDOWS:
+            # Ends whatever still runs in the prefix (a game started last).
+            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, "WINEPREFIX": str(self.prefix)},
+                           capture_output=True)
+            shutil.rmtree(self.prefix, ignore_errors=True)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # --- server side -------------------------------------------------------
@@ -162,12 +194,19 @@ class LauncherTest(unittest.TestCase):
     def run_launcher(self, *args, env=None, timeout=60, wait_for_game=True, preexec_fn=None, prefix=()):
         e = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         e.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy", "XDG_DATA_HOME": str(self.data_home),
-                  "SNS_RECORD_ARGS_TO": str(self.args_file)})
+                  "SNS_RECORD_ARGS_TO": seen_path(self.args_file)})
         if env:
             e.update(env)
+        command = [*prefix, str(LAUNCHER), *args]
+        if WINDOWS:
+            command = [str(WINE_RUN), "--prefix", str(self.prefix), *command]
+            # Made before the clock starts: a first run in a prefix is not
+            # what the tests time.
+            subprocess.run([str(WINE_RUN), "--prefix", str(self.prefix), "cmd", "/c", "exit"], env=e,
+                           capture_output=True, check=False)
         started = time.monotonic()
-        proc = subprocess.run([*prefix, str(LAUNCHER), *args], cwd=self.work, env=e, capture_output=True, text=True,
-                              timeout=timeout, preexec_fn=preexec_fn)
+        proc = subprocess.run(command, cwd=self.work, env=e, capture_output=True, text=True, timeout=timeout,
+                              preexec_fn=preexec_fn)
         self.elapsed = time.monotonic() - started
         self.stdout, self.stderr, self.code = proc.stdout, proc.stderr, proc.returncode
         if wait_for_game and self.code == 0:

@@ -7,7 +7,7 @@ import struct
 import unittest
 import zipfile
 
-from launcher_support import Game, LauncherTest
+from launcher_support import Game, LauncherTest, seen_path
 
 ARGS = ["TOKEN-123", "en", "US", "tag"]
 
@@ -41,7 +41,7 @@ class FullInstall(LauncherTest):
         self.assertEqual(text, json.dumps(self.manifest, separators=(",", ":")))  # compact, no line end
         record = self.game_record()
         self.assertEqual(record["args"], ARGS)
-        self.assertEqual(record["cwd"], str(self.work))
+        self.assertEqual(record["cwd"], seen_path(self.work))
         # The game starts 3 s after the update completes, and the launcher
         # ends 100 ms after that.
         self.assertGreaterEqual(self.elapsed, 3.0)

@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from launcher_support import Game, LAUNCHER, LauncherTest, find_built, sign_program
+from launcher_support import Game, LAUNCHER, LauncherTest, find_built, seen_path, sign_program
 
 ARGS = ["TOKEN", "en", "US", "tag"]
 
@@ -53,7 +53,7 @@ class VersionCheck(LauncherTest):
                 self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/patcher.zip"])
                 folder = (self.patch / "installation.txt").read_bytes()
                 self.assertFalse(folder.endswith(b"\n"))
-                self.assertEqual(folder.decode("utf-8").rstrip("/"), str(LAUNCHER.parent))
+                self.assertEqual(folder.decode("utf-8").rstrip("/\\"), seen_path(LAUNCHER.parent))
                 self.assertEqual((self.patch / "notes" / "changes.txt").read_text(), "new launcher")
                 record = self.game_record()
                 self.assertEqual(record["args"], [])  # the patcher gets no arguments

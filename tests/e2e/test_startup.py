@@ -4,7 +4,7 @@ import shutil
 import subprocess
 import unittest
 
-from launcher_support import FIXTURES_DIR, Game, LAUNCHER, LauncherTest
+from launcher_support import FIXTURES_DIR, Game, LAUNCHER, WINDOWS, LauncherTest
 
 ARGS = ["TOKEN", "en", "US", "tag"]
 
@@ -43,7 +43,9 @@ class CommandLine(LauncherTest):
         self.assertEqual(self.game_record()["args"], ARGS)
 
     def test_exported_symbols(self):
-        out = subprocess.run(["nm", "-D", "--defined-only", str(LAUNCHER)], capture_output=True, text=True,
+        # The ELF file's dynamic symbols; the PE file's export table.
+        command = ["x86_64-w64-mingw32-objdump", "-p"] if WINDOWS else ["nm", "-D", "--defined-only"]
+        out = subprocess.run([*command, str(LAUNCHER)], capture_output=True, text=True,
                              check=True).stdout
         for name in ("NvOptimusEnablement", "AmdPowerXpressRequestHighPerformance", "hx_cffi"):
             self.assertRegex(out, rf"\b{name}\b")
