@@ -12,6 +12,10 @@
 #include "native/Loop.h"
 #include "runtime/BuildSettings.h"
 
+#ifdef _WIN32
+#include "native/windows/ServerCheck.h"
+#endif
+
 namespace kit::native {
 
 namespace {
@@ -153,6 +157,14 @@ struct HttpClient::Worker {
       curl_easy_setopt(e, CURLOPT_CAINFO, ca);
       curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     }
+#ifdef _WIN32
+    else {
+      // Schannel under Wine accepts any server the system store is asked
+      // about: the chain is checked before the request goes out.
+      curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, windows::refuseUntrustedServer);
+      curl_easy_setopt(e, CURLOPT_PREREQDATA, e);
+    }
+#endif
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, a->error);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, a.get());

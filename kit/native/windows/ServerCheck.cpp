@@ -1,0 +1,54 @@
+#ifdef _WIN32
+
+#include "native/windows/ServerCheck.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/windows/TlsChain.h"
+
+namespace kit::native::windows {
+
+namespace {
+
+struct UrlFree {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// Scheme and host of the URL the request goes to, after any redirect.
+bool schemeAndHost(CURL* easy, std::string& scheme, std::string& host) {
+  char* effective = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || !effective) return false;
+  std::unique_ptr<CURLU, UrlFree> url(curl_url());
+  char* part = nullptr;
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, effective, 0) != CURLUE_OK) return false;
+  if (curl_url_get(url.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return false;
+  scheme = part;
+  curl_free(part);
+  if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return false;
+  host = part;
+  curl_free(part);
+  return true;
+}
+
+}  // namespace
+
+int refuseUntrustedServer(void* easy, char*, char*, int, int) {
+  CURL* e = static_cast<CURL*>(easy);
+  std::string scheme, host;
+  if (!schemeAndHost(e, scheme, host)) return CURL_PREREQFUNC_ABORT;
+  if (scheme == "http") return CURL_PREREQFUNC_OK;  // no server to check
+  const curl_tlssessioninfo* tls = nullptr;
+  if (curl_easy_getinfo(e, CURLINFO_TLS_SSL_PTR, &tls) != CURLE_OK || !tls ||
+      tls->backend != CURLSSLBACKEND_SCHANNEL || !tls->internals)
+    return CURL_PREREQFUNC_ABORT;
+  // Schannel's internals are the connection's CtxtHandle.
+  const auto failure = platform::windows::serverChainFailure(static_cast<const _SecHandle*>(tls->internals), host);
+  return failure ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
+}  // namespace kit::native::windows
+
+#endif
