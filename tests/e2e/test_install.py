@@ -9,6 +9,11 @@ import zipfile
 
 from launcher_support import Game, LauncherTest, seen_path
 
+# A sanitizer's own memory and its way of ending a process change what
+# these measure: peak memory, the room on a full disk, a run cut short by a
+# file-size limit.
+SANITIZED = bool(os.environ.get("SNS_SANITIZE"))
+
 ARGS = ["TOKEN-123", "en", "US", "tag"]
 
 
@@ -104,6 +109,7 @@ class DamagedEntry(LauncherTest):
         self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/game.zip", "/data/bad.bin"])
 
 
+@unittest.skipIf(SANITIZED, "a sanitizer changes what this measures")
 class LargeArchive(LauncherTest):
     """The memory of an install does not grow with the archive."""
 

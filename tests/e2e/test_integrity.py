@@ -15,6 +15,11 @@ from pathlib import Path
 
 from launcher_support import Game, LauncherTest, content_hash, find_built, sign_program
 
+# A sanitizer's own memory and its way of ending a process change what
+# these measure: peak memory, the room on a full disk, a run cut short by a
+# file-size limit.
+SANITIZED = bool(os.environ.get("SNS_SANITIZE"))
+
 ARGS = ["T", "de", "DE", "entry"]
 TEMPORARY_PREFIX = ".sns-partial-"
 
@@ -208,6 +213,7 @@ class BigGame(LauncherTest):
         return temporaries(self.data_home)
 
 
+@unittest.skipIf(SANITIZED, "a sanitizer changes what this measures")
 class KilledRun(BigGame):
     def test_a_launcher_killed_mid_install_leaves_nothing_for_the_next_run(self):
         self.run_launcher(*ARGS, wait_for_game=False, preexec_fn=limit_file_size(self.room))
@@ -222,6 +228,7 @@ class KilledRun(BigGame):
 
 
 @unittest.skipUnless(os.geteuid() == 0, "mounting a small file system needs root")
+@unittest.skipIf(SANITIZED, "a sanitizer changes what this measures")
 class FullDisk(BigGame):
     """The storage folder on a tmpfs too small for the big file."""
 

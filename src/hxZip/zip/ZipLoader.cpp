@@ -18,16 +18,37 @@ void ZipLoader::load(const std::shared_ptr<openfl::net::URLRequest>& request) {
   // lets go of still delivers its result (the URL loader keeps itself alive
   // while its transfer runs).
   auto self = std::static_pointer_cast<ZipLoader>(shared_from_this());
-  __loader->addEventListener(openfl::events::Event::COMPLETE,
-                             Listener([self](const EventPtr& e) { self->loader_onComplete(e); }));
-  __loader->addEventListener(openfl::events::IOErrorEvent::IO_ERROR,
-                             Listener([self](const EventPtr& e) { self->loader_onError(e); }));
+  onLoaderComplete_ = Listener([self](const EventPtr& e) {
+    auto keep = self;  // the listener itself goes in releaseLoaderListeners
+    keep->loader_onComplete(e);
+  });
+  onLoaderError_ = Listener([self](const EventPtr& e) {
+    auto keep = self;
+    keep->loader_onError(e);
+  });
+  __loader->addEventListener(openfl::events::Event::COMPLETE, onLoaderComplete_);
+  __loader->addEventListener(openfl::events::IOErrorEvent::IO_ERROR, onLoaderError_);
   __loader->load(request);
 }
 
-void ZipLoader::loader_onError(const EventPtr& e) { dispatchEvent(e); }
+// Once the transfer has ended the listeners let go of this loader, so the
+// pair of loaders does not keep itself alive for good.
+void ZipLoader::releaseLoaderListeners() {
+  if (__loader && onLoaderComplete_) {
+    __loader->removeEventListener(openfl::events::Event::COMPLETE, onLoaderComplete_);
+    __loader->removeEventListener(openfl::events::IOErrorEvent::IO_ERROR, onLoaderError_);
+  }
+  onLoaderComplete_ = Listener();
+  onLoaderError_ = Listener();
+}
+
+void ZipLoader::loader_onError(const EventPtr& e) {
+  releaseLoaderListeners();
+  dispatchEvent(e);
+}
 
 void ZipLoader::loader_onComplete(const EventPtr&) {
+  releaseLoaderListeners();
   loadBytes(__loader ? __loader->data.as<openfl::utils::ByteArray>() : nullptr);
 }
 

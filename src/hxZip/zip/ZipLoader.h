@@ -27,6 +27,11 @@ public:
   void loadBytes(const openfl::utils::ByteArrayPtr& data);
 
   static void __register();
+
+private:
+  // The URL loader's listeners, which hold this loader until its transfer ends.
+  openfl::events::Listener onLoaderComplete_, onLoaderError_;
+  void releaseLoaderListeners();
 };
 using ZipLoaderPtr = std::shared_ptr<ZipLoader>;
 
