@@ -1,13 +1,8 @@
 #include "platform/Process.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/ProcessEnd.h"
 
 namespace platform {
 
@@ -25,12 +20,7 @@ void exitProcess(int code) {
   }
   std::fflush(stdout);
   std::fflush(stderr);
-  // No static destructors: worker threads may still be running.
-#ifdef _WIN32
-  ExitProcess(static_cast<UINT>(code));
-#else
-  _exit(code);
-#endif
+  endProcessNow(code);
 }
 
 void setExitHook(std::function<void(int)> h) { hook() = std::move(h); }

@@ -12,9 +12,7 @@
 #include "native/Loop.h"
 #include "runtime/BuildSettings.h"
 
-#ifdef _WIN32
-#include "native/windows/ServerCheck.h"
-#endif
+#include "native/ServerCheck.h"
 
 namespace kit::native {
 
@@ -156,15 +154,9 @@ struct HttpClient::Worker {
       // The configured bundle alone decides which peers are trusted.
       curl_easy_setopt(e, CURLOPT_CAINFO, ca);
       curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    } else {
+      checkServerAgainstSystemStore(e);
     }
-#ifdef _WIN32
-    else {
-      // Schannel under Wine accepts any server the system store is asked
-      // about: the chain is checked before the request goes out.
-      curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, windows::refuseUntrustedServer);
-      curl_easy_setopt(e, CURLOPT_PREREQDATA, e);
-    }
-#endif
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, a->error);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, a.get());

@@ -1,6 +1,6 @@
-#ifdef _WIN32
-
 #include "native/windows/ServerCheck.h"
+
+#include "native/ServerCheck.h"
 
 #include <curl/curl.h>
 
@@ -17,16 +17,13 @@ struct UrlFree {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
-// Scheme and host of the URL the request goes to, after any redirect.
-bool schemeAndHost(CURL* easy, std::string& scheme, std::string& host) {
+// Host of the URL the request goes to, after any redirect.
+bool hostOf(CURL* easy, std::string& host) {
   char* effective = nullptr;
   if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || !effective) return false;
   std::unique_ptr<CURLU, UrlFree> url(curl_url());
   char* part = nullptr;
   if (!url || curl_url_set(url.get(), CURLUPART_URL, effective, 0) != CURLUE_OK) return false;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return false;
-  scheme = part;
-  curl_free(part);
   if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return false;
   host = part;
   curl_free(part);
@@ -37,9 +34,8 @@ bool schemeAndHost(CURL* easy, std::string& scheme, std::string& host) {
 
 int refuseUntrustedServer(void* easy, char*, char*, int, int) {
   CURL* e = static_cast<CURL*>(easy);
-  std::string scheme, host;
-  if (!schemeAndHost(e, scheme, host)) return CURL_PREREQFUNC_ABORT;
-  if (scheme == "http") return CURL_PREREQFUNC_OK;  // no server to check
+  std::string host;
+  if (!hostOf(e, host)) return CURL_PREREQFUNC_ABORT;
   const curl_tlssessioninfo* tls = nullptr;
   if (curl_easy_getinfo(e, CURLINFO_TLS_SSL_PTR, &tls) != CURLE_OK || !tls ||
       tls->backend != CURLSSLBACKEND_SCHANNEL || !tls->internals)
@@ -51,4 +47,13 @@ int refuseUntrustedServer(void* easy, char*, char*, int, int) {
 
 }  // namespace kit::native::windows
 
-#endif
+namespace kit::native {
+
+// Schannel under Wine accepts any server the system store is asked about:
+// the chain is checked before the request goes out.
+void checkServerAgainstSystemStore(void* easy) {
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, windows::refuseUntrustedServer);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, easy);
+}
+
+}  // namespace kit::native

@@ -101,6 +101,20 @@ open('corrupt.zip', 'wb').write(bytes(data))
 std::vector<std::string> gTraces;
 void captureTrace(const std::string& line) { gTraces.push_back(line); }
 
+// Extracts an archive asynchronously into `out` with the traces caught in
+// gTraces; returns the archive's events.
+std::vector<std::string> unzipAsyncTracing(const fs::path& archive, TempDir& out) {
+  gTraces.clear();
+  runtime::setTraceSink(captureTrace);
+  auto zip = open(archive);
+  Recorder r;
+  r.listen(*zip);
+  zip->unzipTo(out.folder(), true);
+  awaitEnd(r);
+  runtime::setTraceSink(nullptr);
+  return r.events;
+}
+
 // The archive's bytes in a temporary file, read through a window of it, the
 // way a large download arrives.
 ByteArrayPtr fileBacked(const std::vector<std::uint8_t>& bytes, const fs::path& folder) {
@@ -314,16 +328,8 @@ with zipfile.ZipFile('large.zip', 'w') as z:
 
 TEST_F(ZipFileTest, CorruptEntryAsyncTracesAndGoesOn) {
   makeCorruptArchive(dir);
-  gTraces.clear();
-  runtime::setTraceSink(captureTrace);
   TempDir out;
-  auto zip = open(dir / "corrupt.zip");
-  Recorder r;
-  r.listen(*zip);
-  zip->unzipTo(out.folder(), true);
-  awaitEnd(r);
-  runtime::setTraceSink(nullptr);
-  EXPECT_EQ(r.events.back(), "complete");
+  EXPECT_EQ(unzipAsyncTracing(dir / "corrupt.zip", out).back(), "complete");
   ASSERT_EQ(gTraces.size(), 1u);
   EXPECT_NE(gTraces[0].find("ZipFile.cpp"), std::string::npos) << gTraces[0];
   EXPECT_NE(gTraces[0].find(",bad.txt"), std::string::npos) << gTraces[0];
@@ -474,15 +480,7 @@ make('stored-longer.zip', zipfile.ZIP_STORED, field(22, 2000))
   for (auto& c : cases) {
     SCOPED_TRACE(c.archive);
     TempDir out;
-    gTraces.clear();
-    runtime::setTraceSink(captureTrace);
-    auto zip = open(dir / c.archive);
-    Recorder r;
-    r.listen(*zip);
-    zip->unzipTo(out.folder(), true);
-    awaitEnd(r);
-    runtime::setTraceSink(nullptr);
-    EXPECT_EQ(r.events.back(), "complete");
+    EXPECT_EQ(unzipAsyncTracing(dir / c.archive, out).back(), "complete");
     ASSERT_EQ(gTraces.size(), 1u);
     EXPECT_NE(gTraces[0].find(c.error), std::string::npos) << gTraces[0];
     EXPECT_NE(gTraces[0].find(",bad.bin"), std::string::npos) << gTraces[0];

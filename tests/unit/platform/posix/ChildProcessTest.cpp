@@ -1,7 +1,5 @@
 // Child-process start on POSIX, observed through the record-args program.
 
-#ifndef _WIN32
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "RecordedStart.h"
+#include "../RecordedStart.h"
 #include "TestFiles.h"
 #include "platform/ChildProcess.h"
 
@@ -210,4 +208,3 @@ TEST(ChildProcess, InterpreterRunsABinaryWithSpacesInItsPath) {
 
 }  // namespace
 
-#endif

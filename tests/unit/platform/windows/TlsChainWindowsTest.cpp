@@ -1,8 +1,6 @@
 // The TLS server check on Windows, with the test CA made trusted in the
 // Wine prefix by the trust-ca helper.
 
-#ifdef _WIN32
-
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wincrypt.h>
@@ -93,4 +91,3 @@ TEST(TlsChainWindows, NothingIsTrustedWithoutACertificate) {
 
 }  // namespace
 
-#endif

@@ -1,7 +1,5 @@
 // Child-process start on Windows, observed through the record-args program.
 
-#ifdef _WIN32
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "RecordedStart.h"
+#include "../RecordedStart.h"
 #include "TestFiles.h"
 #include "platform/ChildProcess.h"
 #include "platform/windows/Utf16.h"
@@ -155,4 +153,3 @@ INSTANTIATE_TEST_SUITE_P(Comspec, InterpreterStart, testing::Values(std::string(
 
 }  // namespace
 
-#endif
