@@ -1,13 +1,7 @@
 #include "native/FileSystem.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -21,8 +15,16 @@ std::string takeSdlPath(char* p) {
   if (!p) return std::string();
   std::string s(p);
   SDL_free(p);
-  if (!s.empty() && s.back() != '/') s += '/';
+  if (!s.empty() && s.back() != '/' && s.back() != '\\') s += '/';
   return s;
+}
+
+// A storage folder as the file classes write its paths: '/' between
+// components (SDL gives Windows paths with '\\').
+std::string rootKey(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
 }
 
 // The storage folders handed out so far, each with a trailing separator.
@@ -43,22 +45,17 @@ std::optional<Beneath> beneathStorage(const std::string& path) {
   return std::nullopt;
 }
 
-std::string errnoText() { return std::strerror(errno); }
-
 // Walks from the storage folder down to `relative`, one component at a time,
 // never through a link; makes missing folders when `create`.
-int openBeneath(const Beneath& at, bool create, std::string* error) {
-  auto fail = [error](int fd, const std::string& why) {
-    if (fd >= 0) ::close(fd);
+Folder openBeneath(const Beneath& at, bool create, std::string* error) {
+  auto fail = [error](const std::string& why) {
     if (error) *error = why;
-    return -1;
+    return Folder();
   };
-  if (create) {
-    std::error_code ec;
-    std::filesystem::create_directories(at.root, ec);
-  }
-  int fd = ::open(at.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(-1, at.root + ": " + errnoText());
+  if (create) createFolders(at.root);
+  Folder folder;
+  std::string why;
+  if (!folder.open(at.root, why)) return fail(at.root + ": " + why);
   std::size_t from = 0;
   while (from < at.relative.size()) {
     std::size_t slash = at.relative.find('/', from);
@@ -66,38 +63,23 @@ int openBeneath(const Beneath& at, bool create, std::string* error) {
     std::string name = at.relative.substr(from, slash - from);
     from = slash + 1;
     if (name.empty() || name == ".") continue;
-    if (name == "..") return fail(fd, at.relative + ": climbs out of its folder");
-    int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT && create) {
-      if (::mkdirat(fd, name.c_str(), 0755) != 0 && errno != EEXIST) return fail(fd, name + ": " + errnoText());
-      next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (next < 0) {
-      struct stat st;
-      if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-        return fail(fd, name + ": a symbolic link");
-      return fail(fd, name + ": " + errnoText());
-    }
-    ::close(fd);
-    fd = next;
+    if (name == "..") return fail(at.relative + ": climbs out of its folder");
+    if (!folder.enter(name, create, why)) return fail(name + ": " + why);
   }
-  return fd;
+  return folder;
 }
 
 // The folder a path lies in, opened, and the path's last component.
 struct Entry {
-  int folder = -1;
+  Folder folder;
   std::string name;
-  ~Entry() {
-    if (folder >= 0) ::close(folder);
-  }
 };
 
 bool openEntry(const std::string& path, Entry& entry, std::string* error) {
   std::string dir = FileSystem::parentOf(path);
   entry.name = path.substr(dir.size());
   entry.folder = FileSystem::openFolder(dir.empty() ? "." : dir, false, error);
-  return entry.folder >= 0;
+  return entry.folder.isOpen();
 }
 
 }  // namespace
@@ -106,39 +88,28 @@ std::string FileSystem::prefPath(const std::string& company, const std::string& 
   std::string path = takeSdlPath(SDL_GetPrefPath(company.c_str(), app.c_str()));
   if (!path.empty()) {
     std::lock_guard lock(rootsMutex);
-    storageRoots.insert(path);
+    storageRoots.insert(rootKey(path));
   }
   return path;
 }
 
 std::string FileSystem::basePath() { return takeSdlPath(SDL_GetBasePath()); }
 
-bool FileSystem::exists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
+bool FileSystem::exists(const std::string& path) { return !path.empty() && pathExists(path); }
 
-bool FileSystem::isDirectory(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool FileSystem::isDirectory(const std::string& path) { return !path.empty() && pathIsFolder(path); }
 
 bool FileSystem::isRegularFile(const std::string& path) {
   Entry entry;
   if (path.empty() || !openEntry(path, entry, nullptr)) return false;
-  struct stat st;
-  return ::fstatat(entry.folder, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+  return entry.folder.kindOf(entry.name) == Folder::Kind::file;
 }
 
 bool FileSystem::createDirectories(const std::string& path, std::string* error) {
   if (beneathStorage(path)) {
-    int fd = openFolder(path, true, error);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    return openFolder(path, true, error).isOpen();
   }
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
+  std::error_code ec = createFolders(path);
   if (!ec || isDirectory(path)) return true;
   if (error) *error = ec.message();
   return false;
@@ -147,8 +118,9 @@ bool FileSystem::createDirectories(const std::string& path, std::string* error) 
 bool FileSystem::removeFile(const std::string& path, std::string* error) {
   Entry entry;
   if (path.empty() || !openEntry(path, entry, error)) return false;
-  if (::unlinkat(entry.folder, entry.name.c_str(), 0) == 0 || errno == ENOENT) return true;
-  if (error) *error = errnoText();
+  std::string why;
+  if (entry.folder.removeFile(entry.name, why)) return true;
+  if (error) *error = why;
   return false;
 }
 
@@ -157,15 +129,13 @@ std::string FileSystem::parentOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-int FileSystem::openFolder(const std::string& path, bool create, std::string* error) {
+Folder FileSystem::openFolder(const std::string& path, bool create, std::string* error) {
   if (auto at = beneathStorage(path)) return openBeneath(*at, create, error);
-  if (create) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-  }
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 && error) *error = errnoText();
-  return fd;
+  if (create) createFolders(path);
+  Folder folder;
+  std::string why;
+  if (!folder.open(path, why) && error) *error = why;
+  return folder;
 }
 
 }  // namespace kit::native

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "native/Folder.h"
+
 namespace kit::native {
 
 class FileSystem {
@@ -32,11 +34,10 @@ public:
   // The folder part of a path ("" when it has none).
   static std::string parentOf(const std::string& path);
 
-  // Opens a folder for work by name inside it (openat and the like), making
-  // it and its missing parents when `create`; beneath a storage folder
-  // without following a link. The descriptor is the caller's to close; -1
-  // and `error` set when the folder cannot be opened.
-  static int openFolder(const std::string& path, bool create, std::string* error = nullptr);
+  // Opens a folder for work by name inside it, making it and its missing
+  // parents when `create`; beneath a storage folder without following a
+  // link. Not open, with `error` set, when the folder cannot be opened.
+  static Folder openFolder(const std::string& path, bool create, std::string* error = nullptr);
 };
 
 }  // namespace kit::native

@@ -1,13 +1,5 @@
 #include "native/FileWriter.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <deque>
 #include <random>
 #include <set>
@@ -23,22 +15,6 @@ namespace {
 
 // Progress is reported after each piece of this size.
 constexpr std::size_t PIECE = 1 << 20;
-
-std::string errnoText() { return std::strerror(errno); }
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t n, std::string& error) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      error = errnoText();
-      return false;
-    }
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -108,34 +84,26 @@ namespace {
 
 // Removes the temporary files that an earlier run left in a folder: the
 // first time this run writes there, before its own temporary file exists.
-void removeStaleTemporaries(int folderFd, const std::string& folder) {
+void removeStaleTemporaries(const Folder& at, const std::string& folder) {
   static std::mutex mutex;
   static std::set<std::string> swept;
   {
     std::lock_guard lock(mutex);
     if (!swept.insert(folder).second) return;
   }
-  int fd = ::dup(folderFd);
-  if (fd < 0) return;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return;
-  }
-  ::rewinddir(dir);
   std::vector<std::string> stale;
-  while (dirent* e = ::readdir(dir)) {
-    std::string name = e->d_name;
+  for (auto& name : at.names()) {
     if (name.compare(0, FileWriter::TEMPORARY_PREFIX.size(), FileWriter::TEMPORARY_PREFIX) == 0)
       stale.push_back(name);
   }
-  ::closedir(dir);
-  for (auto& name : stale) ::unlinkat(folderFd, name.c_str(), 0);
+  std::string ignored;
+  for (auto& name : stale) at.removeFile(name, ignored);
 }
 
 // Makes a new temporary file for `name` in the folder: the prefix, six random
 // characters, then the target's name shortened so that the whole still fits.
-int createTemporary(int folderFd, const std::string& name, std::string& tempName) {
+FileHandle createTemporary(const Folder& folder, const std::string& name, std::string& tempName,
+                           std::string& error) {
   static std::mutex mutex;
   static std::mt19937_64 random{std::random_device{}()};
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -146,10 +114,11 @@ int createTemporary(int folderFd, const std::string& name, std::string& tempName
       for (int i = 0; i < 6; ++i) tag += letters[random() % (sizeof letters - 1)];
     }
     tempName = FileWriter::TEMPORARY_PREFIX + tag + "-" + name.substr(0, 200);
-    int fd = ::openat(folderFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    bool taken = false;
+    FileHandle fd = folder.createFile(tempName, taken, error);
+    if (fd != NO_FILE || !taken) return fd;
   }
-  return -1;
+  return NO_FILE;
 }
 
 }  // namespace
@@ -157,39 +126,35 @@ int createTemporary(int folderFd, const std::string& name, std::string& tempName
 std::shared_ptr<FileWriter> FileWriter::open(const std::string& path) {
   std::string dir = FileSystem::parentOf(path);
   std::string error;
-  int folderFd = FileSystem::openFolder(dir.empty() ? "." : dir, true, &error);
-  if (folderFd < 0) throw runtime::Thrown("Could not create directory:" + dir + " (" + error + ")");
+  Folder folder = FileSystem::openFolder(dir.empty() ? "." : dir, true, &error);
+  if (!folder.isOpen()) throw runtime::Thrown("Could not create directory:" + dir + " (" + error + ")");
   std::shared_ptr<FileWriter> w(new FileWriter(path));
-  w->folderFd_ = folderFd;  // closed by the writer from here on
+  w->folder_ = std::move(folder);  // closed by the writer from here on
   w->name_ = path.substr(dir.size());
-  struct stat st;
-  if (w->name_.empty() ||
-      (::fstatat(folderFd, w->name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)))
+  if (w->name_.empty() || w->folder_.kindOf(w->name_) == Folder::Kind::folder)
     throw runtime::Thrown("Could not open file:" + path + " (a directory)");
-  removeStaleTemporaries(folderFd, dir);
-  int fd = createTemporary(folderFd, w->name_, w->tempName_);
-  if (fd < 0) throw runtime::Thrown("Could not open file:" + path + " (" + errnoText() + ")");
-  // The finished file gets the usual mode, whatever the process's umask.
-  ::fchmod(fd, 0644);
+  removeStaleTemporaries(w->folder_, dir);
+  FileHandle fd = createTemporary(w->folder_, w->name_, w->tempName_, error);
+  if (fd == NO_FILE) throw runtime::Thrown("Could not open file:" + path + " (" + error + ")");
   w->fd_ = fd;
   return w;
 }
 
 FileWriter::~FileWriter() {
   if (!done_) dropTemporary();
-  if (folderFd_ >= 0) ::close(folderFd_);
 }
 
 void FileWriter::dropTemporary() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
+  std::string ignored;
+  if (fd_ != NO_FILE) closeFile(fd_, ignored);
+  fd_ = NO_FILE;
+  if (!tempName_.empty()) folder_.removeFile(tempName_, ignored);
   tempName_.clear();
 }
 
 void FileWriter::write(const std::uint8_t* data, std::size_t n) {
   std::string error;
-  if (done_ || fd_ < 0) throw runtime::Thrown("Could not write file:" + path_ + " (stream closed)");
+  if (done_ || fd_ == NO_FILE) throw runtime::Thrown("Could not write file:" + path_ + " (stream closed)");
   if (!writeAll(fd_, data, n, error)) {
     abandon();
     throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");
@@ -369,13 +334,10 @@ void FileWriter::commit() {
   }
   done_ = true;
   std::string error;
-  bool ok = ::close(fd_) == 0 || (error = errnoText(), false);
-  fd_ = -1;
-  // renameat replaces a link at the target's name; it never writes through it.
-  if (ok && ::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) {
-    ok = false;
-    error = errnoText();
-  }
+  bool ok = closeFile(fd_, error);
+  fd_ = NO_FILE;
+  // A link at the target's name is replaced; it is never written through.
+  if (ok && !folder_.replace(tempName_, name_, error)) ok = false;
   if (!ok) {
     dropTemporary();
     throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");

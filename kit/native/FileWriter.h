@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "native/Folder.h"
+
 namespace kit::native {
 
 class FileWriter : public std::enable_shared_from_this<FileWriter> {
@@ -95,8 +97,8 @@ private:
   std::string path_;
   std::string name_;      // the target's name in its folder
   std::string tempName_;  // the temporary file's name in that folder
-  int folderFd_ = -1;
-  int fd_ = -1;
+  Folder folder_;
+  FileHandle fd_ = NO_FILE;
   bool done_ = false;  // committed or abandoned
 
   mutable std::mutex mutex_;

@@ -1,56 +1,41 @@
 #include "native/TemporaryFile.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <vector>
 
 namespace kit::native {
 
 std::shared_ptr<TemporaryFile> TemporaryFile::create(const std::string& folder, std::string& error) {
-  std::string name = folder;
-  if (!name.empty() && name.back() != '/') name += '/';
-  name += ".sns-download-XXXXXX";
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
-  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot make a temporary file in " + folder + ": " + std::strerror(errno);
+  std::string why;
+  FileHandle fd = createNamelessFile(folder, why);
+  if (fd == NO_FILE) {
+    error = "cannot make a temporary file in " + folder + ": " + why;
     return nullptr;
   }
-  ::unlink(buf.data());
   std::shared_ptr<TemporaryFile> f(new TemporaryFile);
   f->fd_ = fd;
   return f;
 }
 
 TemporaryFile::~TemporaryFile() {
-  if (map_) ::munmap(map_, size_);
-  if (fd_ >= 0) ::close(fd_);
+  if (map_) unmap(map_, size_);
+  std::string ignored;
+  if (fd_ != NO_FILE) closeFile(fd_, ignored);
 }
 
 bool TemporaryFile::append(const std::uint8_t* data, std::size_t n, std::string& error) {
-  while (n > 0) {
-    ssize_t w = ::write(fd_, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      error = std::string("cannot write the temporary file: ") + std::strerror(errno);
-      return false;
-    }
-    data += w;
-    n -= static_cast<std::size_t>(w);
-    size_ += static_cast<std::size_t>(w);
+  std::string why;
+  if (!writeAll(fd_, data, n, why)) {
+    error = "cannot write the temporary file: " + why;
+    return false;
   }
+  size_ += n;
   return true;
 }
 
 bool TemporaryFile::truncate(std::string& error) {
-  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
-    error = std::string("cannot empty the temporary file: ") + std::strerror(errno);
+  std::string why;
+  if (!emptyFile(fd_, why)) {
+    error = "cannot empty the temporary file: " + why;
     return false;
   }
   size_ = 0;
@@ -59,9 +44,10 @@ bool TemporaryFile::truncate(std::string& error) {
 
 bool TemporaryFile::map(std::string& error) {
   if (size_ == 0) return true;
-  void* m = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd_, 0);
-  if (m == MAP_FAILED) {
-    error = std::string("cannot map the temporary file: ") + std::strerror(errno);
+  std::string why;
+  const void* m = mapReadOnly(fd_, size_, why);
+  if (!m) {
+    error = "cannot map the temporary file: " + why;
     return false;
   }
   map_ = m;
@@ -103,13 +89,11 @@ void TemporaryFile::drop(std::size_t from, std::size_t to) const {
   if (to <= from) return;
   // Only whole pages inside the range: a page it shares with a neighbour may
   // still be read.
-  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  static const std::size_t page = pageSize();
   std::size_t first = (from + page - 1) / page * page;
   std::size_t last = to == size_ ? to : to / page * page;
   if (last <= first) return;
-  // The mapping is read-only and shared: dropping its pages loses nothing,
-  // they stay in the page cache and come back on the next read.
-  ::madvise(static_cast<std::uint8_t*>(map_) + first, last - first, MADV_DONTNEED);
+  dropPages(static_cast<const std::uint8_t*>(map_) + first, last - first);
 }
 
 }  // namespace kit::native

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "native/MappedFile.h"
 #include "runtime/Bytes.h"
 
 namespace kit::native {
@@ -37,14 +38,14 @@ private:
   TemporaryFile() = default;
   void drop(std::size_t first, std::size_t last) const;
 
-  int fd_ = -1;
+  FileHandle fd_ = NO_FILE;
   // Released ranges come mostly one after the other (an archive read in
   // order); they are gathered and let go in large steps, since each call
   // to the kernel costs every thread of the process a TLB flush.
   mutable std::mutex mutex_;
   mutable std::size_t pendingFirst_ = 0, pendingLast_ = 0;
   std::size_t size_ = 0;
-  void* map_ = nullptr;
+  const void* map_ = nullptr;
 };
 
 }  // namespace kit::native

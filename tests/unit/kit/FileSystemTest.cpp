@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "native/FileSystem.h"
 #include "openfl/filesystem/File.h"
@@ -28,14 +29,8 @@ struct Storage {
   TempDir outside;
   std::string root;
   Storage() {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    std::string saved = old ? old : "";
-    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    testing_support::ScopedEnvironment dataHome("XDG_DATA_HOME", home.path().string());
     root = FileSystem::prefPath("Orlune", "LinkTest");
-    if (old)
-      ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
   }
   std::string operator/(const std::string& rel) const { return root + rel; }
 };

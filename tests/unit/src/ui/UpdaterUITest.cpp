@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
 #include "core/Config.h"
@@ -28,8 +29,8 @@ using openfl::text::TextField;
 class UpdaterUITest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) savedDataHome_ = old;
-    ::setenv("XDG_DATA_HOME", dataHome_.path().c_str(), 1);
+    savedDataHome_ = testing_support::environment("XDG_DATA_HOME");
+    testing_support::setEnvironment("XDG_DATA_HOME", dataHome_.path().string());
     testing_support::python(dataHome_.path(),
                             "import os, zlib\n"
                             "os.makedirs('Orlune/SNS-Desktop/data', exist_ok=True)\n"
@@ -38,10 +39,7 @@ protected:
   }
   void TearDown() override {
     kit::native::Video::__setDesktopSize(0, 0);
-    if (savedDataHome_)
-      ::setenv("XDG_DATA_HOME", savedDataHome_->c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
+    testing_support::setEnvironment("XDG_DATA_HOME", savedDataHome_);
   }
 
   // The view on a screen of this size; the window starts at 800 by 600.
