@@ -111,10 +111,10 @@ namespace {
 void removeStaleTemporaries(int folderFd, const std::string& folder) {
   static std::mutex mutex;
   static std::set<std::string> swept;
-  {
-    std::lock_guard lock(mutex);
-    if (!swept.insert(folder).second) return;
-  }
+  // Held for the whole sweep: a writer on another thread must not make its
+  // temporary file in the folder while the sweep may still remove it.
+  std::lock_guard lock(mutex);
+  if (!swept.insert(folder).second) return;
   int fd = ::dup(folderFd);
   if (fd < 0) return;
   DIR* dir = ::fdopendir(fd);
@@ -154,18 +154,15 @@ int createTemporary(int folderFd, const std::string& name, std::string& tempName
 
 }  // namespace
 
-std::shared_ptr<FileWriter> FileWriter::open(const std::string& path) {
+std::shared_ptr<FileWriter> FileWriter::open(const std::string& path, bool makeFolders) {
   std::string dir = FileSystem::parentOf(path);
   std::string error;
-  int folderFd = FileSystem::openFolder(dir.empty() ? "." : dir, true, &error);
+  int folderFd = FileSystem::openFolder(dir.empty() ? "." : dir, makeFolders, &error);
   if (folderFd < 0) throw runtime::Thrown("Could not create directory:" + dir + " (" + error + ")");
   std::shared_ptr<FileWriter> w(new FileWriter(path));
   w->folderFd_ = folderFd;  // closed by the writer from here on
   w->name_ = path.substr(dir.size());
-  struct stat st;
-  if (w->name_.empty() ||
-      (::fstatat(folderFd, w->name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)))
-    throw runtime::Thrown("Could not open file:" + path + " (a directory)");
+  w->checkTarget();
   removeStaleTemporaries(folderFd, dir);
   int fd = createTemporary(folderFd, w->name_, w->tempName_);
   if (fd < 0) throw runtime::Thrown("Could not open file:" + path + " (" + errnoText() + ")");
@@ -173,6 +170,13 @@ std::shared_ptr<FileWriter> FileWriter::open(const std::string& path) {
   ::fchmod(fd, 0644);
   w->fd_ = fd;
   return w;
+}
+
+void FileWriter::checkTarget() {
+  struct stat st;
+  // The temporary file goes with the writer.
+  if (name_.empty() || (::fstatat(folderFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)))
+    throw runtime::Thrown("Could not open file:" + path_ + " (a directory)");
 }
 
 FileWriter::~FileWriter() {
@@ -199,9 +203,34 @@ void FileWriter::write(const std::uint8_t* data, std::size_t n) {
 }
 
 void FileWriter::setCallbacks(ProgressFn progress, ErrorFn error) {
-  std::lock_guard lock(mutex_);
-  progress_ = std::move(progress);
-  errorFn_ = std::move(error);
+  std::lock_guard reports(reportMutex_);
+  {
+    std::lock_guard lock(mutex_);
+    progress_ = std::move(progress);
+    errorFn_ = std::move(error);
+  }
+  listening_ = true;
+  if (progress_)
+    for (auto& [total, pending] : heldProgress_) progress_(total, pending);
+  heldProgress_.clear();
+  if (!heldError_.empty() && errorFn_) errorFn_(heldError_);
+  heldError_.clear();
+}
+
+void FileWriter::report(double total, double pending) {
+  std::lock_guard reports(reportMutex_);
+  if (!listening_)
+    heldProgress_.emplace_back(total, pending);
+  else if (progress_)
+    progress_(total, pending);
+}
+
+void FileWriter::reportError(const std::string& message) {
+  std::lock_guard reports(reportMutex_);
+  if (!listening_)
+    heldError_ = message;
+  else if (errorFn_)
+    errorFn_(message);
 }
 
 void FileWriter::writeAsync(std::vector<std::uint8_t> bytes, std::shared_ptr<void> keepAlive) {
@@ -276,11 +305,23 @@ void FileWriter::writeAsyncFrom(Source source, std::optional<std::size_t> expect
 }
 
 void FileWriter::writeHereFrom(const Source& source, std::optional<std::size_t> expected) {
+  beginHere(expected);
+  runSourceJob(source, expected.has_value());
+  endHere();
+}
+
+void FileWriter::beginHere(std::optional<std::size_t> expected) {
+  std::lock_guard lock(mutex_);
+  ++queued_;
+  if (expected) total_ += static_cast<double>(*expected);
+}
+
+void FileWriter::endHere() {
   {
     std::lock_guard lock(mutex_);
-    if (expected) total_ += static_cast<double>(*expected);
+    --queued_;
   }
-  runSourceJob(source, expected.has_value());
+  idle_.notify_all();
 }
 
 void FileWriter::writeFrom(const Source& source) {
@@ -299,13 +340,9 @@ std::string FileWriter::sourceError() const {
 }
 
 void FileWriter::runSourceJob(const Source& source, bool counted) {
-  ProgressFn progress;
-  ErrorFn onError;
   {
     std::lock_guard lock(mutex_);
     if (failed_) return;
-    progress = progress_;
-    onError = errorFn_;
   }
   std::uint8_t* buffer = pieceBuffer();
   for (;;) {
@@ -337,14 +374,14 @@ void FileWriter::runSourceJob(const Source& source, bool counted) {
     if (!ok && sourceError.empty()) {
       // Gone before anyone hears of the failure, as for a plain write.
       dropTemporary();
-      if (onError) onError(error_);
+      reportError(error_);
       return;
     }
     bool last = n == 0 || !sourceError.empty();
     // Nothing pending marks the end, so a pending count of 0 before it
     // would end the write early: a piece that catches up with the count
     // (the source is longer than announced) waits for the next.
-    if (progress && (last || (counted && pending > 0))) progress(total, pending);
+    if (last || (counted && pending > 0)) report(total, pending);
     if (last) return;
   }
 }
