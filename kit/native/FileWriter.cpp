@@ -87,10 +87,10 @@ namespace {
 void removeStaleTemporaries(const Folder& at, const std::string& folder) {
   static std::mutex mutex;
   static std::set<std::string> swept;
-  {
-    std::lock_guard lock(mutex);
-    if (!swept.insert(folder).second) return;
-  }
+  // Held for the whole sweep: a writer on another thread must not make its
+  // temporary file in the folder while the sweep may still remove it.
+  std::lock_guard lock(mutex);
+  if (!swept.insert(folder).second) return;
   std::vector<std::string> stale;
   for (auto& name : at.names()) {
     if (name.compare(0, FileWriter::TEMPORARY_PREFIX.size(), FileWriter::TEMPORARY_PREFIX) == 0)
@@ -123,21 +123,26 @@ FileHandle createTemporary(const Folder& folder, const std::string& name, std::s
 
 }  // namespace
 
-std::shared_ptr<FileWriter> FileWriter::open(const std::string& path) {
+std::shared_ptr<FileWriter> FileWriter::open(const std::string& path, bool makeFolders) {
   std::string dir = FileSystem::parentOf(path);
   std::string error;
-  Folder folder = FileSystem::openFolder(dir.empty() ? "." : dir, true, &error);
+  Folder folder = FileSystem::openFolder(dir.empty() ? "." : dir, makeFolders, &error);
   if (!folder.isOpen()) throw runtime::Thrown("Could not create directory:" + dir + " (" + error + ")");
   std::shared_ptr<FileWriter> w(new FileWriter(path));
   w->folder_ = std::move(folder);  // closed by the writer from here on
   w->name_ = path.substr(dir.size());
-  if (w->name_.empty() || w->folder_.kindOf(w->name_) == Folder::Kind::folder)
-    throw runtime::Thrown("Could not open file:" + path + " (a directory)");
+  w->checkTarget();
   removeStaleTemporaries(w->folder_, dir);
   FileHandle fd = createTemporary(w->folder_, w->name_, w->tempName_, error);
   if (fd == NO_FILE) throw runtime::Thrown("Could not open file:" + path + " (" + error + ")");
   w->fd_ = fd;
   return w;
+}
+
+void FileWriter::checkTarget() {
+  // The temporary file goes with the writer.
+  if (name_.empty() || folder_.kindOf(name_) == Folder::Kind::folder)
+    throw runtime::Thrown("Could not open file:" + path_ + " (a directory)");
 }
 
 FileWriter::~FileWriter() {
@@ -164,9 +169,34 @@ void FileWriter::write(const std::uint8_t* data, std::size_t n) {
 }
 
 void FileWriter::setCallbacks(ProgressFn progress, ErrorFn error) {
-  std::lock_guard lock(mutex_);
-  progress_ = std::move(progress);
-  errorFn_ = std::move(error);
+  std::lock_guard reports(reportMutex_);
+  {
+    std::lock_guard lock(mutex_);
+    progress_ = std::move(progress);
+    errorFn_ = std::move(error);
+  }
+  listening_ = true;
+  if (progress_)
+    for (auto& [total, pending] : heldProgress_) progress_(total, pending);
+  heldProgress_.clear();
+  if (!heldError_.empty() && errorFn_) errorFn_(heldError_);
+  heldError_.clear();
+}
+
+void FileWriter::report(double total, double pending) {
+  std::lock_guard reports(reportMutex_);
+  if (!listening_)
+    heldProgress_.emplace_back(total, pending);
+  else if (progress_)
+    progress_(total, pending);
+}
+
+void FileWriter::reportError(const std::string& message) {
+  std::lock_guard reports(reportMutex_);
+  if (!listening_)
+    heldError_ = message;
+  else if (errorFn_)
+    errorFn_(message);
 }
 
 void FileWriter::writeAsync(std::vector<std::uint8_t> bytes, std::shared_ptr<void> keepAlive) {
@@ -241,11 +271,23 @@ void FileWriter::writeAsyncFrom(Source source, std::optional<std::size_t> expect
 }
 
 void FileWriter::writeHereFrom(const Source& source, std::optional<std::size_t> expected) {
+  beginHere(expected);
+  runSourceJob(source, expected.has_value());
+  endHere();
+}
+
+void FileWriter::beginHere(std::optional<std::size_t> expected) {
+  std::lock_guard lock(mutex_);
+  ++queued_;
+  if (expected) total_ += static_cast<double>(*expected);
+}
+
+void FileWriter::endHere() {
   {
     std::lock_guard lock(mutex_);
-    if (expected) total_ += static_cast<double>(*expected);
+    --queued_;
   }
-  runSourceJob(source, expected.has_value());
+  idle_.notify_all();
 }
 
 void FileWriter::writeFrom(const Source& source) {
@@ -264,13 +306,9 @@ std::string FileWriter::sourceError() const {
 }
 
 void FileWriter::runSourceJob(const Source& source, bool counted) {
-  ProgressFn progress;
-  ErrorFn onError;
   {
     std::lock_guard lock(mutex_);
     if (failed_) return;
-    progress = progress_;
-    onError = errorFn_;
   }
   std::uint8_t* buffer = pieceBuffer();
   for (;;) {
@@ -302,14 +340,14 @@ void FileWriter::runSourceJob(const Source& source, bool counted) {
     if (!ok && sourceError.empty()) {
       // Gone before anyone hears of the failure, as for a plain write.
       dropTemporary();
-      if (onError) onError(error_);
+      reportError(error_);
       return;
     }
     bool last = n == 0 || !sourceError.empty();
     // Nothing pending marks the end, so a pending count of 0 before it
     // would end the write early: a piece that catches up with the count
     // (the source is longer than announced) waits for the next.
-    if (progress && (last || (counted && pending > 0))) progress(total, pending);
+    if (last || (counted && pending > 0)) report(total, pending);
     if (last) return;
   }
 }

@@ -36,9 +36,10 @@ public:
   using ProgressFn = std::function<void(double bytesTotal, double bytesPending)>;
   using ErrorFn = std::function<void(const std::string& message)>;
 
-  // Makes the missing parent folders and the temporary file. Throws
+  // Makes the missing parent folders (unless `makeFolders` is false: a
+  // missing folder is then a failure) and the temporary file. Throws
   // runtime::Thrown when either cannot be made.
-  static std::shared_ptr<FileWriter> open(const std::string& path);
+  static std::shared_ptr<FileWriter> open(const std::string& path, bool makeFolders = true);
   ~FileWriter();
   FileWriter(const FileWriter&) = delete;
 
@@ -51,6 +52,8 @@ public:
 
   // Queues bytes for the worker. `keepAlive` is held until the bytes are
   // written and released on the main loop's thread.
+  // Reports made before the callbacks are set are held and handed to them,
+  // in order, when they are: a write may run before anyone listens.
   void setCallbacks(ProgressFn progress, ErrorFn error);
   void writeAsync(std::vector<std::uint8_t> bytes, std::shared_ptr<void> keepAlive);
   // Queues `n` bytes at `data` without copying them: `owner` keeps them
@@ -70,7 +73,8 @@ public:
   // has nothing pending, sourceError() says why and commit() leaves no file.
   void writeAsyncFrom(Source source, std::optional<std::size_t> expected, std::shared_ptr<void> keepAlive);
   // The same job run at once on the calling thread, callbacks included: for
-  // a small write, cheaper than the two thread hand-offs of the worker.
+  // a small write, cheaper than the two thread hand-offs of the worker, or
+  // on a thread of a WriteAhead.
   void writeHereFrom(const Source& source, std::optional<std::size_t> expected);
   // A blocking write of the source; its failure propagates.
   void writeFrom(const Source& source);
@@ -85,6 +89,9 @@ public:
   void abandon();
   // Whether a queued write has failed; its message has gone to the error callback.
   bool failed() const;
+  // Throws what open() would throw now if the target has become a folder
+  // since this writer was opened; the writer is not to be used then.
+  void checkTarget();
 
 private:
   explicit FileWriter(std::string path) : path_(std::move(path)) {}
@@ -92,7 +99,13 @@ private:
   void runJob(const std::uint8_t* data, std::size_t size);
   void dropTemporary();
   void runSourceJob(const Source& source, bool counted);
+  // A write on the calling thread: begun (counted as queued) and ended.
+  void beginHere(std::optional<std::size_t> expected);
+  void endHere();
+  void report(double total, double pending);
+  void reportError(const std::string& message);
   friend class FileWorker;
+  friend class WriteAhead;
 
   std::string path_;
   std::string name_;      // the target's name in its folder
@@ -111,6 +124,11 @@ private:
   std::string sourceError_;
   ProgressFn progress_;
   ErrorFn errorFn_;
+  // Reports waiting for their callbacks; a pending count below 0 marks an error.
+  std::mutex reportMutex_;
+  std::vector<std::pair<double, double>> heldProgress_;
+  std::string heldError_;
+  bool listening_ = false;
 };
 
 }  // namespace kit::native

@@ -47,19 +47,38 @@ void FileStream::openAsync(const std::shared_ptr<File>& file, const std::string&
   if (fileMode != FileMode::WRITE) throw runtime::Thrown("Unsupported asynchronous file mode: " + fileMode);
   open(file, fileMode);
   async_ = true;
+  listenToWriter();
+}
+
+void FileStream::__openAsyncWith(std::shared_ptr<kit::native::FileWriter> writer) {
+  close();
+  writer->checkTarget();
+  writer_ = std::move(writer);
+  mode_ = FileMode::WRITE;
+  async_ = true;
+  // Alive until the write's last report, as a stream with a queued write is.
+  writing_ = std::static_pointer_cast<FileStream>(shared_from_this());
+  listenToWriter();
+}
+
+void FileStream::listenToWriter() {
   std::weak_ptr<FileStream> weak = std::static_pointer_cast<FileStream>(shared_from_this());
   // These run on the worker; the events go to the main thread.
   writer_->setCallbacks(
       [weak](double total, double pending) {
         if (auto self = weak.lock())
           kit::native::Loop::main().post([self, total, pending] {
+            auto keep = pending == 0 ? std::move(self->writing_) : nullptr;
             self->dispatchEvent(std::make_shared<OutputProgressEvent>(OutputProgressEvent::OUTPUT_PROGRESS, false,
                                                                       false, pending, total));
           });
       },
       [weak](const std::string& message) {
         if (auto self = weak.lock())
-          kit::native::Loop::main().post([self, message] { self->dispatchIOError(message); });
+          kit::native::Loop::main().post([self, message] {
+            auto keep = std::move(self->writing_);
+            self->dispatchIOError(message);
+          });
       });
 }
 

@@ -32,6 +32,10 @@ public:
 
   void open(const std::shared_ptr<File>& file, const std::string& fileMode);
   void openAsync(const std::shared_ptr<File>& file, const std::string& fileMode);
+  // openAsync(file, "write") with a writer already open for the file (made
+  // ahead of its turn, its write perhaps under way): its reports arrive as
+  // this stream's events from now on.
+  void __openAsyncWith(std::shared_ptr<kit::native::FileWriter> writer);
 
   // Reads `length` bytes (0: all that are left) into `bytes` at `offset`.
   void readBytes(openfl::utils::ByteArray& bytes, std::size_t offset = 0, std::size_t length = 0);
@@ -67,10 +71,12 @@ public:
 private:
   void write(const std::uint8_t* data, std::size_t n);
   void dispatchIOError(const std::string& text);
+  void listenToWriter();
 
   std::string mode_;
   bool async_ = false;
   std::shared_ptr<kit::native::FileWriter> writer_;
+  std::shared_ptr<FileStream> writing_;
   std::FILE* in_ = nullptr;
   std::size_t inSize_ = 0;
   std::size_t inPos_ = 0;

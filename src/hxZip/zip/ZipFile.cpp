@@ -8,6 +8,7 @@
 #include "openfl/events/OutputProgressEvent.h"
 #include "openfl/filesystem/File.h"
 #include "openfl/filesystem/FileMode.h"
+#include "native/WriteAhead.h"
 #include "openfl/filesystem/FileStream.h"
 #include "runtime/Function.h"
 #include "runtime/Reflect.h"
@@ -31,8 +32,16 @@ using openfl::filesystem::FileStream;
 using openfl::utils::ByteArray;
 using openfl::utils::ByteArrayPtr;
 
+// One asynchronous extraction: the file entries it writes ahead of their
+// turn, by entry index.
+struct ZipFile::Chain {
+  std::unique_ptr<kit::native::WriteAhead> ahead;
+  std::map<int, std::size_t> slotOf;
+};
+
 struct ZipFile::AsyncStep {
   int index;
+  std::shared_ptr<Chain> chain;
   Listener progress;  // the listener itself, so that it can remove itself
   Listener error;
   bool failed = false;
@@ -40,6 +49,7 @@ struct ZipFile::AsyncStep {
   void release() {
     progress = nullptr;
     error = nullptr;
+    chain.reset();
   }
 };
 
@@ -162,6 +172,32 @@ void ZipFile::__writeObject(const std::string& path, const ZipObjectPtr& entry) 
 }
 
 void ZipFile::__writeObjectAsync(int index, const std::string& path) {
+  writeObjectAsync(index, path, makeChain(index, path));
+}
+
+std::shared_ptr<ZipFile::Chain> ZipFile::makeChain(int from, const std::string& path) {
+  auto chain = std::make_shared<Chain>();
+  std::vector<kit::native::WriteAhead::File> files;
+  for (int i = std::max(from, 0); i < static_cast<int>(__contents.size()); ++i) {
+    auto entry = __contents[i];
+    if (entry->isDirectory || !entry->data || __isOutsideTarget(entry->path)) continue;
+    chain->slotOf[i] = files.size();
+    kit::native::WriteAhead::File f;
+    f.path = File(path + entry->path).get_nativePath();
+    f.source = [entry] {
+      auto bytes = std::make_shared<EntryBytes>(*entry);
+      return bytes->source(bytes);
+    };
+    f.expected = EntryBytes::expected(*entry);
+    f.inputBytes = entry->data->b.size();
+    f.keepAlive = entry;
+    files.push_back(std::move(f));
+  }
+  if (!files.empty()) chain->ahead = std::make_unique<kit::native::WriteAhead>(std::move(files));
+  return chain;
+}
+
+void ZipFile::writeObjectAsync(int index, const std::string& path, const std::shared_ptr<Chain>& chain) {
   for (;; ++index) {
     if (index >= static_cast<int>(__contents.size())) {
       dispatchEvent(std::make_shared<Event>(Event::COMPLETE, false, false));
@@ -179,9 +215,20 @@ void ZipFile::__writeObjectAsync(int index, const std::string& path) {
     auto stream = std::make_shared<FileStream>();
     std::shared_ptr<AsyncStep> step;
     Listener progress = makeWriteListener(index, path, nullptr, step);
+    step->chain = chain;
     stream->addEventListener(OutputProgressEvent::OUTPUT_PROGRESS, progress);
     stream->addEventListener(IOErrorEvent::IO_ERROR, step->error);
+    std::shared_ptr<kit::native::FileWriter> ahead;
+    if (chain && chain->ahead) {
+      auto slot = chain->slotOf.find(index);
+      if (slot != chain->slotOf.end()) ahead = chain->ahead->take(slot->second);
+    }
     try {
+      if (ahead) {
+        // Made and written ahead; its reports come as this stream's events.
+        stream->__openAsyncWith(std::move(ahead));
+        return;
+      }
       stream->openAsync(file, FileMode::WRITE);
     } catch (...) {
       step->release();
@@ -219,12 +266,13 @@ Listener ZipFile::makeWriteListener(int index, const std::string& path, const Li
     // A damaged entry is traced and gets no file; the others go on.
     std::string damage = stream->__sourceError();
     if (!damage.empty() && entry) runtime::trace(runtime::Dynamic(damage), {runtime::Dynamic(entry->path)});
+    auto chain = step->chain;
     // A failed rename reaches the error listener while close() runs.
     stream->close();
     stream->removeEventListener(IOErrorEvent::IO_ERROR, step->error);
     step->release();
     if (step->failed) return;
-    zip->__writeObjectAsync(++step->index, path);
+    zip->writeObjectAsync(++step->index, path, chain);
   });
   step->error = Listener([zip, step](const EventPtr& ev) {
     auto e = std::dynamic_pointer_cast<IOErrorEvent>(ev);

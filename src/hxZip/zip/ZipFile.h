@@ -70,6 +70,9 @@ public:
 
 private:
   struct AsyncStep;
+  struct Chain;
+  void writeObjectAsync(int index, const std::string& path, const std::shared_ptr<Chain>& chain);
+  std::shared_ptr<Chain> makeChain(int from, const std::string& path);
   // The write-progress listener of one entry with the state it shares with
   // that entry's write-error listener.
   openfl::events::Listener makeWriteListener(int index, const std::string& path,
