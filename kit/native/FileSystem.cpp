@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -28,6 +29,8 @@ std::string takeSdlPath(char* p) {
 // The storage folders handed out so far, each with a trailing separator.
 std::mutex rootsMutex;
 std::set<std::string> storageRoots;
+// The last folder prefPath handed out, and what it was made from.
+std::string lastPrefKey, lastPrefPath;
 
 struct Beneath {
   std::string root;      // with its trailing separator
@@ -53,11 +56,13 @@ int openBeneath(const Beneath& at, bool create, std::string* error) {
     if (error) *error = why;
     return -1;
   };
-  if (create) {
+  int fd = ::open(at.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && create) {
+    // Made only when missing: the walk runs for every file written.
     std::error_code ec;
     std::filesystem::create_directories(at.root, ec);
+    fd = ::open(at.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
-  int fd = ::open(at.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail(-1, at.root + ": " + errnoText());
   std::size_t from = 0;
   while (from < at.relative.size()) {
@@ -103,11 +108,24 @@ bool openEntry(const std::string& path, Entry& entry, std::string* error) {
 }  // namespace
 
 std::string FileSystem::prefPath(const std::string& company, const std::string& app) {
-  std::string path = takeSdlPath(SDL_GetPrefPath(company.c_str(), app.c_str()));
-  if (!path.empty()) {
+  // SDL tries to make every folder of the path on each call, one system call
+  // per component, and the launcher asks once or twice per file it writes.
+  // So the answer is kept while what SDL derives it from (the names, and on
+  // Unix these variables) stays the same and the folder is still there.
+  auto variable = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string("\1");
+  };
+  std::string key = company + '\0' + app + '\0' + variable("XDG_DATA_HOME") + '\0' + variable("HOME");
+  {
     std::lock_guard lock(rootsMutex);
-    storageRoots.insert(path);
+    if (key == lastPrefKey && isDirectory(lastPrefPath)) return lastPrefPath;
   }
+  std::string path = takeSdlPath(SDL_GetPrefPath(company.c_str(), app.c_str()));
+  std::lock_guard lock(rootsMutex);
+  if (!path.empty()) storageRoots.insert(path);
+  lastPrefKey = path.empty() ? std::string() : key;
+  lastPrefPath = path;
   return path;
 }
 
