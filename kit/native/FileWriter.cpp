@@ -15,6 +15,7 @@
 
 #include "native/FileSystem.h"
 #include "native/Loop.h"
+#include "native/TemporaryFile.h"
 #include "runtime/Thrown.h"
 
 namespace kit::native {
@@ -133,19 +134,24 @@ void removeStaleTemporaries(int folderFd, const std::string& folder) {
   for (auto& name : stale) ::unlinkat(folderFd, name.c_str(), 0);
 }
 
-// Makes a new temporary file for `name` in the folder: the prefix, six random
+// A new name for a temporary file of `name`: the prefix, six random
 // characters, then the target's name shortened so that the whole still fits.
-int createTemporary(int folderFd, const std::string& name, std::string& tempName) {
+std::string temporaryName(const std::string& name) {
   static std::mutex mutex;
   static std::mt19937_64 random{std::random_device{}()};
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string tag;
+  {
+    std::lock_guard lock(mutex);
+    for (int i = 0; i < 6; ++i) tag += letters[random() % (sizeof letters - 1)];
+  }
+  return FileWriter::TEMPORARY_PREFIX + tag + "-" + name.substr(0, 200);
+}
+
+// Makes a new temporary file for `name` in the folder.
+int createTemporary(int folderFd, const std::string& name, std::string& tempName) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string tag;
-    {
-      std::lock_guard lock(mutex);
-      for (int i = 0; i < 6; ++i) tag += letters[random() % (sizeof letters - 1)];
-    }
-    tempName = FileWriter::TEMPORARY_PREFIX + tag + "-" + name.substr(0, 200);
+    tempName = temporaryName(name);
     int fd = ::openat(folderFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -196,6 +202,32 @@ void FileWriter::write(const std::uint8_t* data, std::size_t n) {
   }
   total_ += static_cast<double>(n);
   written_ += static_cast<double>(n);
+}
+
+bool FileWriter::adopt(const TemporaryFile& file) {
+  {
+    std::lock_guard lock(mutex_);
+    if (done_ || fd_ < 0 || queued_ > 0 || total_ > 0) return false;
+  }
+  std::string linked;
+  bool made = false;
+  for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+    linked = temporaryName(name_);
+    made = file.linkAt(folderFd_, linked);
+    if (!made && errno != EEXIST) return false;
+  }
+  int fd = made ? ::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
+  if (fd < 0) {
+    if (made) ::unlinkat(folderFd_, linked.c_str(), 0);
+    return false;
+  }
+  ::fchmod(fd, 0644);
+  // The empty temporary file gives way to the linked one.
+  dropTemporary();
+  fd_ = fd;
+  tempName_ = linked;
+  total_ = written_ = static_cast<double>(file.written());
+  return true;
 }
 
 void FileWriter::setCallbacks(ProgressFn progress, ErrorFn error) {

@@ -12,6 +12,17 @@
 namespace kit::native {
 
 std::shared_ptr<TemporaryFile> TemporaryFile::create(const std::string& folder, std::string& error) {
+#ifdef O_TMPFILE
+  // Nameless from the start, and yet linkable: a download can then become
+  // the file it is written to without a copy.
+  int tmp = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (tmp >= 0) {
+    std::shared_ptr<TemporaryFile> f(new TemporaryFile);
+    f->fd_ = tmp;
+    f->linkable_ = true;
+    return f;
+  }
+#endif
   std::string name = folder;
   if (!name.empty() && name.back() != '/') name += '/';
   name += ".sns-download-XXXXXX";
@@ -66,6 +77,22 @@ bool TemporaryFile::map(std::string& error) {
   }
   map_ = m;
   return true;
+}
+
+bool TemporaryFile::linkAt(int folderFd, const std::string& name) const {
+  if (!linkable_) {
+    errno = EOPNOTSUPP;
+    return false;
+  }
+  // Through the descriptor's name in /proc, which needs no privilege, then
+  // straight from the descriptor, which newer kernels allow its opener.
+  std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  if (::linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+#ifdef AT_EMPTY_PATH
+  if (::linkat(fd_, "", folderFd, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+#endif
+  return false;
 }
 
 const std::uint8_t* TemporaryFile::data() const {

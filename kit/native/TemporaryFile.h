@@ -29,6 +29,14 @@ public:
   // Makes what was written readable through data(); no appends afterwards.
   bool map(std::string& error);
 
+  // Gives the bytes written so far a name in the folder (a link to this
+  // same file, made only when nothing is at the name): true when it was made.
+  // A file system without nameless files, another file system, or a name
+  // taken give false, and the caller copies instead.
+  bool linkAt(int folderFd, const std::string& name) const;
+  // For writes after a link: the file's own descriptor, at its end.
+  int descriptor() const { return fd_; }
+
   const std::uint8_t* data() const override;
   std::size_t size() const override { return size_; }
   void release(std::size_t offset, std::size_t length) const override;
@@ -38,6 +46,7 @@ private:
   void drop(std::size_t first, std::size_t last) const;
 
   int fd_ = -1;
+  bool linkable_ = false;  // made nameless by the file system, so it can be linked
   // Released ranges come mostly one after the other (an archive read in
   // order); they are gathered and let go in large steps, since each call
   // to the kernel costs every thread of the process a TLB flush.
