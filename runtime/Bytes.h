@@ -69,6 +69,10 @@ public:
                                      heap_.begin() + static_cast<std::ptrdiff_t>(offset + length));
   }
   bool windowed() const { return source_ != nullptr; }
+  // The source that a window shows whole; null for a heap buffer or a part.
+  const ByteSource* wholeSource() const {
+    return source_ && offset_ == 0 && size_ == source_->size() ? source_.get() : nullptr;
+  }
   // A hint that a range of a windowed buffer is done with (see ByteSource).
   void release(std::size_t offset, std::size_t length) const {
     if (!source_ || offset >= size_) return;

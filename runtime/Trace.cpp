@@ -9,9 +9,14 @@
 namespace runtime {
 namespace {
 
+// The line and its end in one write: stderr is unbuffered, and a job of
+// many files traces one line per file.
 void toStderr(const std::string& line) {
-  std::fputs(line.c_str(), stderr);
-  std::fputc('\n', stderr);
+  std::string out;
+  out.reserve(line.size() + 1);
+  out += line;
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stderr);
   std::fflush(stderr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -30,6 +31,8 @@ std::string rootKey(std::string path) {
 // The storage folders handed out so far, each with a trailing separator.
 std::mutex rootsMutex;
 std::set<std::string> storageRoots;
+// The last folder prefPath handed out, and what it was made from.
+std::string lastPrefKey, lastPrefPath;
 
 struct Beneath {
   std::string root;      // with its trailing separator
@@ -52,10 +55,15 @@ Folder openBeneath(const Beneath& at, bool create, std::string* error) {
     if (error) *error = why;
     return Folder();
   };
-  if (create) createFolders(at.root);
   Folder folder;
   std::string why;
-  if (!folder.open(at.root, why)) return fail(at.root + ": " + why);
+  if (!folder.open(at.root, why) && create) {
+    // Made only when missing: the walk runs for every file written.
+    createFolders(at.root);
+    why.clear();
+    folder.open(at.root, why);
+  }
+  if (!folder.isOpen()) return fail(at.root + ": " + why);
   std::size_t from = 0;
   while (from < at.relative.size()) {
     std::size_t slash = at.relative.find('/', from);
@@ -85,11 +93,24 @@ bool openEntry(const std::string& path, Entry& entry, std::string* error) {
 }  // namespace
 
 std::string FileSystem::prefPath(const std::string& company, const std::string& app) {
-  std::string path = takeSdlPath(SDL_GetPrefPath(company.c_str(), app.c_str()));
-  if (!path.empty()) {
+  // SDL tries to make every folder of the path on each call, one system call
+  // per component, and the launcher asks once or twice per file it writes.
+  // So the answer is kept while what SDL derives it from (the names, and on
+  // Unix these variables) stays the same and the folder is still there.
+  auto variable = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string("\1");
+  };
+  std::string key = company + '\0' + app + '\0' + variable("XDG_DATA_HOME") + '\0' + variable("HOME");
+  {
     std::lock_guard lock(rootsMutex);
-    storageRoots.insert(rootKey(path));
+    if (key == lastPrefKey && isDirectory(lastPrefPath)) return lastPrefPath;
   }
+  std::string path = takeSdlPath(SDL_GetPrefPath(company.c_str(), app.c_str()));
+  std::lock_guard lock(rootsMutex);
+  if (!path.empty()) storageRoots.insert(rootKey(path));
+  lastPrefKey = path.empty() ? std::string() : key;
+  lastPrefPath = path;
   return path;
 }
 

@@ -7,6 +7,7 @@
 
 #include "native/FileSystem.h"
 #include "native/Loop.h"
+#include "native/TemporaryFile.h"
 #include "runtime/Thrown.h"
 
 namespace kit::native {
@@ -100,20 +101,25 @@ void removeStaleTemporaries(const Folder& at, const std::string& folder) {
   for (auto& name : stale) at.removeFile(name, ignored);
 }
 
-// Makes a new temporary file for `name` in the folder: the prefix, six random
+// A new name for a temporary file of `name`: the prefix, six random
 // characters, then the target's name shortened so that the whole still fits.
-FileHandle createTemporary(const Folder& folder, const std::string& name, std::string& tempName,
-                           std::string& error) {
+std::string temporaryName(const std::string& name) {
   static std::mutex mutex;
   static std::mt19937_64 random{std::random_device{}()};
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string tag;
+  {
+    std::lock_guard lock(mutex);
+    for (int i = 0; i < 6; ++i) tag += letters[random() % (sizeof letters - 1)];
+  }
+  return FileWriter::TEMPORARY_PREFIX + tag + "-" + name.substr(0, 200);
+}
+
+// Makes a new temporary file for `name` in the folder.
+FileHandle createTemporary(const Folder& folder, const std::string& name, std::string& tempName,
+                           std::string& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string tag;
-    {
-      std::lock_guard lock(mutex);
-      for (int i = 0; i < 6; ++i) tag += letters[random() % (sizeof letters - 1)];
-    }
-    tempName = FileWriter::TEMPORARY_PREFIX + tag + "-" + name.substr(0, 200);
+    tempName = temporaryName(name);
     bool taken = false;
     FileHandle fd = folder.createFile(tempName, taken, error);
     if (fd != NO_FILE || !taken) return fd;
@@ -166,6 +172,30 @@ void FileWriter::write(const std::uint8_t* data, std::size_t n) {
   }
   total_ += static_cast<double>(n);
   written_ += static_cast<double>(n);
+}
+
+bool FileWriter::adopt(const TemporaryFile& file) {
+  {
+    std::lock_guard lock(mutex_);
+    if (done_ || fd_ == NO_FILE || queued_ > 0 || total_ > 0) return false;
+  }
+  if (!file.linkable()) return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string linked = temporaryName(name_);
+    bool taken = false;
+    FileHandle fd = folder_.linkFile(file.handle(), linked, taken);
+    if (fd == NO_FILE) {
+      if (taken) continue;
+      return false;
+    }
+    // The empty temporary file gives way to the linked one.
+    dropTemporary();
+    fd_ = fd;
+    tempName_ = linked;
+    total_ = written_ = static_cast<double>(file.written());
+    return true;
+  }
+  return false;
 }
 
 void FileWriter::setCallbacks(ProgressFn progress, ErrorFn error) {

@@ -29,6 +29,8 @@
 
 namespace kit::native {
 
+class TemporaryFile;
+
 class FileWriter : public std::enable_shared_from_this<FileWriter> {
 public:
   // Called on the worker after each piece written: bytes handed to the
@@ -49,6 +51,12 @@ public:
 
   // Blocking write; throws runtime::Thrown on failure.
   void write(const std::uint8_t* data, std::size_t n);
+
+  // Before anything else is written: makes the bytes of `file` the file's
+  // first bytes by linking it in as the temporary file, without copying
+  // them; later writes go after them. False when it cannot be linked (see
+  // TemporaryFile::linkAt); nothing has changed then.
+  bool adopt(const TemporaryFile& file);
 
   // Queues bytes for the worker. `keepAlive` is held until the bytes are
   // written and released on the main loop's thread.

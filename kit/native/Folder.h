@@ -61,6 +61,11 @@ public:
   // Makes `name` as a new file opened for writing, never through a link;
   // NO_FILE when it cannot, `taken` telling whether something had the name.
   FileHandle createFile(const std::string& name, bool& taken, std::string& error) const;
+  // Gives a nameless file (createNamelessFile with `linkable`) the name
+  // `name` here, made only when nothing has it, and opens it for writing
+  // at its end with the usual mode; NO_FILE when it cannot, `taken` telling
+  // whether something had the name.
+  FileHandle linkFile(FileHandle nameless, const std::string& name, bool& taken) const;
   // Removes the file or link `name` itself, never a folder; nothing at the
   // name counts as removed.
   bool removeFile(const std::string& name, std::string& error) const;

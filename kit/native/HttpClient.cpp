@@ -22,6 +22,8 @@ struct Active {
   std::shared_ptr<HttpTransfer> transfer;
   CURL* easy = nullptr;
   double loaded = 0;
+  double total = 0;
+  bool progressDue = false;  // pieces arrived since the last report
   bool reserved = false;
   std::string failure;  // why a callback stopped the transfer
   char error[CURL_ERROR_SIZE] = {0};
@@ -110,8 +112,19 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     }
   }
   a->loaded += static_cast<double>(n);
-  if (t.onProgress) t.onProgress(a->loaded, length > 0 ? static_cast<double>(length) : 0.0);
+  a->total = length > 0 ? static_cast<double>(length) : 0.0;
+  a->progressDue = true;
   return n;
+}
+
+// One report for all the pieces of one round of the worker: a small body
+// that ends in the same round is then reported right before its end, and
+// the main loop wakes once for both.
+void reportProgress(Active& a) {
+  if (!a.progressDue) return;
+  a.progressDue = false;
+  auto& t = *a.transfer;
+  if (t.onProgress && !t.cancelled) t.onProgress(a.loaded, a.total);
 }
 
 }  // namespace
@@ -174,6 +187,7 @@ struct HttpClient::Worker {
     active.erase(it);
     curl_multi_remove_handle(multi, e);
     auto& t = *a->transfer;
+    reportProgress(*a);
     if (!t.cancelled) {
       std::string error;
       if (rc == CURLE_HTTP_RETURNED_ERROR) {
@@ -214,6 +228,7 @@ struct HttpClient::Worker {
       int left = 0;
       while (CURLMsg* m = curl_multi_info_read(multi, &left))
         if (m->msg == CURLMSG_DONE) finish(m->easy_handle, m->data.result);
+      for (auto& [e, a] : active) reportProgress(*a);
       curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
   }

@@ -28,10 +28,10 @@ struct HttpTransfer {
   // A body of more than this many bytes (0: no limit) fails the transfer
   // as soon as its length is announced or reached.
   std::uint64_t maxBytes = 0;
-  // Called on the worker: after each piece of the body (bytesTotal 0 when
-  // the server sends no length), and once at the end (error empty on
-  // success). The worker lets go of both right after onDone, on the main
-  // loop's thread.
+  // Called on the worker: after the pieces of the body that one round of
+  // the worker received (bytesTotal 0 when the server sends no length), and
+  // once at the end (error empty on success). The worker lets go of both
+  // right after onDone, on the main loop's thread.
   std::function<void(double bytesLoaded, double bytesTotal)> onProgress;
   std::function<void(bool ok, const std::string& error)> onDone;
 

@@ -11,8 +11,9 @@
 namespace kit::native {
 
 // A new empty file in `folder` that loses its name at once, or is gone when
-// its handle closes; NO_FILE with the system's reason in `error`.
-FileHandle createNamelessFile(const std::string& folder, std::string& error);
+// its handle closes; NO_FILE with the system's reason in `error`. `linkable`
+// tells whether Folder::linkFile can give it a name later.
+FileHandle createNamelessFile(const std::string& folder, bool& linkable, std::string& error);
 // Empties the file and writes from its start again.
 bool emptyFile(FileHandle file, std::string& error);
 // The file's first `size` bytes, mapped read-only; null with the reason.

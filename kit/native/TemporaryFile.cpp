@@ -6,13 +6,15 @@ namespace kit::native {
 
 std::shared_ptr<TemporaryFile> TemporaryFile::create(const std::string& folder, std::string& error) {
   std::string why;
-  FileHandle fd = createNamelessFile(folder, why);
+  bool linkable = false;
+  FileHandle fd = createNamelessFile(folder, linkable, why);
   if (fd == NO_FILE) {
     error = "cannot make a temporary file in " + folder + ": " + why;
     return nullptr;
   }
   std::shared_ptr<TemporaryFile> f(new TemporaryFile);
   f->fd_ = fd;
+  f->linkable_ = linkable;
   return f;
 }
 

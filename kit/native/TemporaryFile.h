@@ -30,6 +30,11 @@ public:
   // Makes what was written readable through data(); no appends afterwards.
   bool map(std::string& error);
 
+  // Whether the bytes written so far can be given a name in a folder
+  // (Folder::linkFile) instead of being copied there.
+  bool linkable() const { return linkable_; }
+  FileHandle handle() const { return fd_; }
+
   const std::uint8_t* data() const override;
   std::size_t size() const override { return size_; }
   void release(std::size_t offset, std::size_t length) const override;
@@ -39,6 +44,7 @@ private:
   void drop(std::size_t first, std::size_t last) const;
 
   FileHandle fd_ = NO_FILE;
+  bool linkable_ = false;  // nameless by the file system's own means, so it can be linked
   // Released ranges come mostly one after the other (an archive read in
   // order); they are gathered and let go in large steps, since each call
   // to the kernel costs every thread of the process a TLB flush.

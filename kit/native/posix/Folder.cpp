@@ -141,6 +141,26 @@ FileHandle Folder::createFile(const std::string& name, bool& taken, std::string&
   return fd;
 }
 
+FileHandle Folder::linkFile(FileHandle nameless, const std::string& name, bool& taken) const {
+  int folder = fdOf(handles_.back());
+  // Through the descriptor's name in /proc, which needs no privilege, then
+  // straight from the descriptor, which newer kernels allow its opener.
+  std::string self = "/proc/self/fd/" + std::to_string(fdOf(nameless));
+  bool made = ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+#ifdef AT_EMPTY_PATH
+  if (!made && errno != EEXIST) made = ::linkat(fdOf(nameless), "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+#endif
+  taken = !made && errno == EEXIST;
+  if (!made) return NO_FILE;
+  int fd = ::fcntl(fdOf(nameless), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    ::unlinkat(folder, name.c_str(), 0);
+    return NO_FILE;
+  }
+  ::fchmod(fd, 0644);
+  return fd;
+}
+
 bool Folder::removeFile(const std::string& name, std::string& error) const {
   if (::unlinkat(fdOf(handles_.back()), name.c_str(), 0) == 0 || errno == ENOENT) return true;
   error = errnoText();

@@ -10,7 +10,17 @@
 
 namespace kit::native {
 
-FileHandle createNamelessFile(const std::string& folder, std::string& error) {
+FileHandle createNamelessFile(const std::string& folder, bool& linkable, std::string& error) {
+  linkable = false;
+#ifdef O_TMPFILE
+  // Nameless from the start, and yet linkable: a download can then become
+  // the file it is written to without a copy.
+  int tmp = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (tmp >= 0) {
+    linkable = true;
+    return tmp;
+  }
+#endif
   std::string name = folder;
   if (!name.empty() && name.back() != '/') name += '/';
   name += ".sns-download-XXXXXX";

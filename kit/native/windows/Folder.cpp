@@ -205,6 +205,12 @@ FileHandle Folder::createFile(const std::string& name, bool& taken, std::string&
   return fileHandleOf(h);
 }
 
+FileHandle Folder::linkFile(FileHandle, const std::string&, bool& taken) const {
+  // Nameless files are never linkable here (see createNamelessFile).
+  taken = false;
+  return NO_FILE;
+}
+
 bool Folder::removeFile(const std::string& name, std::string& error) const {
   auto wide = toUtf16(path_ + name);
   if (!wide) {

@@ -12,7 +12,9 @@ namespace kit::native {
 using platform::windows::errorText;
 using platform::windows::toUtf16;
 
-FileHandle createNamelessFile(const std::string& folder, std::string& error) {
+FileHandle createNamelessFile(const std::string& folder, bool& linkable, std::string& error) {
+  // A file that goes when its handle closes cannot be given a name again.
+  linkable = false;
   static std::mutex mutex;
   static std::mt19937_64 random{std::random_device{}()};
   static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "native/Loop.h"
+#include "native/TemporaryFile.h"
 #include "openfl/events/ErrorEvent.h"
 #include "openfl/events/OutputProgressEvent.h"
 #include "openfl/filesystem/FileMode.h"
@@ -100,6 +101,11 @@ void FileStream::readBytes(openfl::utils::ByteArray& bytes, std::size_t offset, 
 void FileStream::writeBytes(const runtime::Bytes& bytes, std::size_t offset, std::size_t length) {
   if (offset > bytes.b.size()) offset = bytes.b.size();
   if (length == 0 || length > bytes.b.size() - offset) length = bytes.b.size() - offset;
+  // A whole download that waits in a temporary file (a large one) becomes
+  // the written file by a link: its bytes are not copied a second time.
+  if (!async_ && writer_ && offset == 0 && length == bytes.b.size() && length > 0)
+    if (auto* temporary = dynamic_cast<const kit::native::TemporaryFile*>(bytes.b.wholeSource()))
+      if (writer_->adopt(*temporary)) return;
   write(bytes.b.data() + offset, length);
 }
 

@@ -2,13 +2,16 @@
 // progress and errors, and replacement of the whole file at close().
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "TestFiles.h"
 #include "native/Loop.h"
+#include "native/TemporaryFile.h"
 #include "openfl/events/ErrorEvent.h"
 #include "openfl/events/OutputProgressEvent.h"
 #include "openfl/filesystem/File.h"
@@ -90,6 +93,62 @@ TEST(FileStream, WriteThenReadBack) {
   l.writeUTFBytes("long");
   l.close();
   EXPECT_EQ(readText(dir / longest), "long");
+}
+
+// A large download waits in a temporary file; writing it whole links that
+// file into place. The written file reads the same, the download's bytes
+// stay readable, and only the target is left in the folder, also when the
+// stream is dropped unclosed.
+TEST(FileStream, WholeTemporaryFileBecomesTheWrittenFile) {
+  TempDir dir;
+  std::vector<std::uint8_t> bytes(3 << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  auto download = [&] {
+    std::string error;
+    auto temporary = kit::native::TemporaryFile::create(dir.path().string(), error);
+    EXPECT_TRUE(temporary && temporary->append(bytes.data(), bytes.size(), error) && temporary->map(error)) << error;
+    return std::make_pair(temporary, runtime::Bytes(runtime::ByteStore::window(temporary, 0, temporary->size())));
+  };
+  writeFile(dir / "game/big.bin", "old");
+  {
+    auto [temporary, data] = download();
+    FileStream dropped;
+    dropped.open(file(dir / "game/big.bin"), "write");
+    dropped.writeBytes(data);
+  }
+  EXPECT_EQ(readText(dir / "game/big.bin"), "old");
+  EXPECT_EQ(names(dir / "game"), std::vector<std::string>{"big.bin"});
+
+  auto [temporary, data] = download();
+  FileStream w;
+  w.open(file(dir / "game/big.bin"), "write");
+  w.writeBytes(data);
+  w.writeUTFBytes("tail");
+  w.close();
+  std::string written = readText(dir / "game/big.bin");
+  ASSERT_EQ(written.size(), bytes.size() + 4);
+  EXPECT_EQ(std::memcmp(written.data(), bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(written.substr(bytes.size()), "tail");
+  if (temporary->linkable()) {
+    struct stat linked, own;
+    ASSERT_EQ(::stat((dir / "game/big.bin").c_str(), &linked), 0);
+    ASSERT_EQ(::fstat(static_cast<int>(temporary->handle()), &own), 0);
+    EXPECT_EQ(linked.st_ino, own.st_ino);  // the same file, not a copy
+    EXPECT_EQ(linked.st_mode & 0777, 0644u);
+  }
+  EXPECT_EQ(names(dir / "game"), std::vector<std::string>{"big.bin"});
+  EXPECT_EQ(std::memcmp(data.b.data(), bytes.data(), bytes.size()), 0);
+
+  // A part of it, or the same file a second time, is copied as any bytes are.
+  FileStream part, again;
+  part.open(file(dir / "game/part.bin"), "write");
+  part.writeBytes(data, 1, 10);
+  part.close();
+  EXPECT_EQ(readText(dir / "game/part.bin"), std::string(reinterpret_cast<const char*>(bytes.data()) + 1, 10));
+  again.open(file(dir / "game/again.bin"), "write");
+  again.writeBytes(data);
+  again.close();
+  EXPECT_TRUE(readText(dir / "game/again.bin") == written.substr(0, bytes.size()));
 }
 
 TEST(FileStream, UnclosedOrFailedWriteKeepsTheOldFile) {
