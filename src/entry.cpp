@@ -12,6 +12,7 @@
 #include "lime/system/System.h"
 #include "native/Loop.h"
 #include "native/MessageBox.h"
+#include "platform/CommandLine.h"
 #include "platform/Process.h"
 #include "runtime/Std.h"
 #include "runtime/Thrown.h"
@@ -73,7 +74,7 @@ std::string errorText() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  lime::system::System::__setArguments(std::vector<std::string>(argv + 1, argv + argc));
+  lime::system::System::__setArguments(platform::commandLineArguments(argc, argv));
   int code = 0;
   try {
     program::registerAllClasses();
