@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "ApplicationMain.h"
 #include "Registration.h"
