@@ -35,10 +35,13 @@ void flipSignatureValue(Bytes& b) {
 
 // The Authenticode SHA-256 image digest of make-pe.py's layout.
 Bytes imageDigest(const Bytes& b) {
+  // Everything before the certificate table but the checksum and the
+  // table's own directory entry.
   const size_t table = le32(b, kCertEntry);
-  Bytes covered(b.begin(), b.begin() + kChecksum);
-  covered.insert(covered.end(), b.begin() + kChecksum + 4, b.begin() + kCertEntry);
-  covered.insert(covered.end(), b.begin() + kCertEntry + 8, b.begin() + table);
+  Bytes covered;
+  covered.reserve(table);
+  for (size_t i = 0; i < table; ++i)
+    if ((i < kChecksum || i >= kChecksum + 4) && (i < kCertEntry || i >= kCertEntry + 8)) covered.push_back(b.at(i));
   return sha256(covered);
 }
 
