@@ -109,6 +109,7 @@ class GameSignature(LauncherTest):
         self.check_refused(Game(self.tmp / "g2", {"a.txt": b"a"}, identity="other"))
 
 
+@unittest.skipIf(WINDOWS, "every file that passes the Windows check is a program there")
 class GameThatCannotStart(LauncherTest):
     def test_signed_game_that_is_no_program_here(self):
         # A signed Windows program passes the check but cannot be started.
