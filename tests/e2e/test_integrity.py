@@ -116,6 +116,7 @@ class ManifestPaths(Installed):
         self.assertEqual(self.requested_paths(), ["/update/manifest.json"])
 
 
+@unittest.skipIf(WINDOWS, "under Wine a Unix symbolic link looks like a plain folder or file, not a Windows link")
 class Links(Installed):
     def setUp(self):
         super().setUp()
@@ -266,7 +267,11 @@ class FullDisk(BigGame):
         self.game.version = "1.0.1"
         self.publish(self.manifest_for(self.game))
         self.run_launcher(*ARGS, wait_for_game=False)
-        self.assertMessageBox("Error", "Could not write file:" + str(self.installed("maps/big.map")))
+        if WINDOWS:
+            # The launcher names the file by its Windows path.
+            self.assertRegex(self.stderr, r"Error: Could not write file:C:.*maps.big\.map")
+        else:
+            self.assertMessageBox("Error", "Could not write file:" + str(self.installed("maps/big.map")))
         self.assertEqual(self.temporaries(), [])
         self.assertFalse(self.installed("maps/big.map").exists())
 
