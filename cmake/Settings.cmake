@@ -31,3 +31,10 @@ sns_settings_library(sns_settings_test
   "${test_fixtures}/tls/ca.pem"
   "Orlune"
   "${test_fixtures}/codesign/ca.pem")
+# The Windows test launcher trusts what the system store of its Wine prefix
+# trusts, as the shipped launcher does: each end-to-end test puts the test
+# roots into its own prefix's store (tests/helpers/trust-ca).
+if(WIN32)
+  sns_settings_library(sns_settings_test_system
+    "https://localhost:${SNS_TEST_PORT}/update/manifest.json" "" "Orlune" "")
+endif()

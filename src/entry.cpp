@@ -5,13 +5,13 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "ApplicationMain.h"
 #include "Registration.h"
 #include "lime/system/System.h"
 #include "native/Loop.h"
 #include "native/MessageBox.h"
+#include "platform/CommandLine.h"
 #include "platform/Process.h"
 #include "runtime/Std.h"
 #include "runtime/Thrown.h"
@@ -73,7 +73,7 @@ std::string errorText() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  lime::system::System::__setArguments(std::vector<std::string>(argv + 1, argv + argc));
+  lime::system::System::__setArguments(platform::commandLineArguments(argc, argv));
   int code = 0;
   try {
     program::registerAllClasses();

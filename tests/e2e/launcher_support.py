@@ -67,6 +67,12 @@ def seen_path(path):
     return "Z:" + str(path).replace("/", "\\") if WINDOWS else str(path)
 
 
+def wine_environment():
+    """What a Windows program under Wine is run with: a UTF-8 locale, so that
+    Wine hands it non-ASCII arguments as they are."""
+    return {"LC_ALL": "C.UTF-8"}
+
+
 def windows_path(rel):
     return "\\" + rel.replace("/", "\\")
 
@@ -118,14 +124,15 @@ class LauncherTest(unittest.TestCase):
             self.fail(f"test launcher missing: {LAUNCHER}")
         self.tmp = Path(tempfile.mkdtemp(prefix="sns-e2e-"))
         self.data_home = self.tmp / "xdg"
-        self.storage = self.data_home / "Orlune" / "SNS-Desktop"
+        # The folder that holds the launcher's storage folder.
+        self.storage_home = self.data_home
         if WINDOWS:
             # Beside the template prefix, whose system files it links to.
             WINE_DIR.mkdir(parents=True, exist_ok=True)
             self.prefix = Path(tempfile.mkdtemp(prefix="e2e-", dir=WINE_DIR))
             self.prefix.rmdir()
-            self.storage = (self.prefix / "drive_c" / "users" / getpass.getuser() / "AppData" / "Roaming" /
-                            "Orlune" / "SNS-Desktop")
+            self.storage_home = self.prefix / "drive_c" / "users" / getpass.getuser() / "AppData" / "Roaming"
+        self.storage = self.storage_home / "Orlune" / "SNS-Desktop"
         self.root = self.tmp / "www"
         (self.root / "update").mkdir(parents=True)
         (self.root / "data").mkdir()
@@ -134,6 +141,8 @@ class LauncherTest(unittest.TestCase):
         self.args_file = self.tmp / "game-args.json"
         self.server = UpdateServer(str(self.root), port=TEST_PORT)
         self.server.__enter__()
+        if WINDOWS:
+            self.trust_test_roots()
 
     def tearDown(self):
         self.server.__exit__(None, None, None)
@@ -143,6 +152,17 @@ class LauncherTest(unittest.TestCase):
                            capture_output=True)
             shutil.rmtree(self.prefix, ignore_errors=True)
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def trust_test_roots(self):
+        """Makes the prefix (before any clock starts) and puts the roots of the
+        server's and the signer's certificates into its Root store: the
+        launcher checks both against the system's store, as on Windows."""
+        roots = self.tmp / "test-roots.pem"
+        roots.write_bytes((FIXTURES_DIR / "tls" / "ca.pem").read_bytes() +
+                          (FIXTURES_DIR / "codesign" / "ca.pem").read_bytes())
+        proc = subprocess.run([str(WINE_RUN), "--prefix", str(self.prefix), str(find_built("trust-ca")),
+                               seen_path(roots)], env=wine_environment(), capture_output=True, text=True)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
 
     # --- server side -------------------------------------------------------
 
@@ -191,19 +211,21 @@ class LauncherTest(unittest.TestCase):
 
     # --- launcher side -----------------------------------------------------
 
+    def launcher_command(self, *args, prefix=()):
+        command = [*prefix, str(LAUNCHER), *args]
+        if WINDOWS:
+            command = [str(WINE_RUN), "--prefix", str(self.prefix), *command]
+        return command
+
     def run_launcher(self, *args, env=None, timeout=60, wait_for_game=True, preexec_fn=None, prefix=()):
         e = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         e.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy", "XDG_DATA_HOME": str(self.data_home),
                   "SNS_RECORD_ARGS_TO": seen_path(self.args_file)})
         if env:
             e.update(env)
-        command = [*prefix, str(LAUNCHER), *args]
+        command = self.launcher_command(*args, prefix=prefix)
         if WINDOWS:
-            command = [str(WINE_RUN), "--prefix", str(self.prefix), *command]
-            # Made before the clock starts: a first run in a prefix is not
-            # what the tests time.
-            subprocess.run([str(WINE_RUN), "--prefix", str(self.prefix), "cmd", "/c", "exit"], env=e,
-                           capture_output=True, check=False)
+            e.update(wine_environment())
         started = time.monotonic()
         proc = subprocess.run(command, cwd=self.work, env=e, capture_output=True, text=True, timeout=timeout,
                               preexec_fn=preexec_fn)

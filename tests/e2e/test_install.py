@@ -7,7 +7,7 @@ import struct
 import unittest
 import zipfile
 
-from launcher_support import Game, LauncherTest, seen_path
+from launcher_support import WINDOWS, Game, LauncherTest, seen_path
 
 # A sanitizer's own memory and its way of ending a process change what
 # these measure: peak memory, the room on a full disk, a run cut short by a
@@ -110,6 +110,7 @@ class DamagedEntry(LauncherTest):
 
 
 @unittest.skipIf(SANITIZED, "a sanitizer changes what this measures")
+@unittest.skipIf(WINDOWS, "under Wine the process's peak memory is mostly Wine's own")
 class LargeArchive(LauncherTest):
     """The memory of an install does not grow with the archive."""
 

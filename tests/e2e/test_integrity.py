@@ -13,7 +13,7 @@ import unittest
 import zlib
 from pathlib import Path
 
-from launcher_support import Game, LauncherTest, content_hash, find_built, sign_program
+from launcher_support import WINDOWS, Game, LauncherTest, content_hash, find_built, sign_program
 
 # A sanitizer's own memory and its way of ending a process change what
 # these measure: peak memory, the room on a full disk, a run cut short by a
@@ -77,24 +77,24 @@ class ManifestPaths(Installed):
         for path in self.roads_out:
             with self.subTest(path=path):
                 self.next_run()
-                before = tree(self.data_home)
+                before = tree(self.storage_home)
                 self.publish_entry(path, b"payload")
                 self.run_launcher(*ARGS, wait_for_game=False)
                 self.assertEqual(self.code, 0, self.stderr)
                 self.assertMessageBox("Update Error", "Could not complete the update.")
                 self.assertEqual(self.requested_paths(), ["/update/manifest.json"])
-                self.assertEqual(tree(self.data_home), before)
+                self.assertEqual(tree(self.storage_home), before)
                 self.assertFalse(self.args_file.exists())
                 self.assertEqual(self.local_manifest()[1]["clientVersion"], "1.0.0")
 
     def test_a_refused_php_path_is_skipped_like_its_failed_download(self):
-        before = [p for p in tree(self.data_home) if not p.endswith("manifest.dat")]
+        before = [p for p in tree(self.storage_home) if not p.endswith("manifest.dat")]
         self.publish_entry("_\\..\\patch\\page.php", b"<?php")
         self.run_launcher(*ARGS)
         self.assertEqual(self.code, 0, self.stderr)
         self.assertNoMessageBox()
         self.assertEqual(self.requested_paths(), ["/update/manifest.json"])
-        self.assertEqual([p for p in tree(self.data_home) if not p.endswith("manifest.dat")], before)
+        self.assertEqual([p for p in tree(self.storage_home) if not p.endswith("manifest.dat")], before)
         self.assertEqual(self.local_manifest()[1]["clientVersion"], "1.0.1")
         self.assertEqual(self.game_record()["args"], ARGS)
 
@@ -116,6 +116,7 @@ class ManifestPaths(Installed):
         self.assertEqual(self.requested_paths(), ["/update/manifest.json"])
 
 
+@unittest.skipIf(WINDOWS, "under Wine a Unix symbolic link looks like a plain folder or file, not a Windows link")
 class Links(Installed):
     def setUp(self):
         super().setUp()
@@ -210,10 +211,11 @@ class BigGame(LauncherTest):
         self.publish(self.manifest_for(self.game))
 
     def temporaries(self):
-        return temporaries(self.data_home)
+        return temporaries(self.storage_home)
 
 
 @unittest.skipIf(SANITIZED, "a sanitizer changes what this measures")
+@unittest.skipIf(WINDOWS, "the file-size limit that kills the run would bind the wineserver too")
 class KilledRun(BigGame):
     def test_a_launcher_killed_mid_install_leaves_nothing_for_the_next_run(self):
         self.run_launcher(*ARGS, wait_for_game=False, preexec_fn=limit_file_size(self.room))
@@ -265,7 +267,11 @@ class FullDisk(BigGame):
         self.game.version = "1.0.1"
         self.publish(self.manifest_for(self.game))
         self.run_launcher(*ARGS, wait_for_game=False)
-        self.assertMessageBox("Error", "Could not write file:" + str(self.installed("maps/big.map")))
+        if WINDOWS:
+            # The launcher names the file by its Windows path.
+            self.assertRegex(self.stderr, r"Error: Could not write file:C:.*maps.big\.map")
+        else:
+            self.assertMessageBox("Error", "Could not write file:" + str(self.installed("maps/big.map")))
         self.assertEqual(self.temporaries(), [])
         self.assertFalse(self.installed("maps/big.map").exists())
 

@@ -33,6 +33,17 @@ class CommandLine(LauncherTest):
         self.assertEqual(self.code, 0, self.stderr)
         self.assertEqual(self.game_record()["args"], values)
 
+    def test_values_beyond_ascii_reach_the_game_exactly(self):
+        values = ["jéton-ключ-鍵", "français", "Ελλάδα", "tag ✓"]
+        self.run_launcher(*values)
+        self.assertEqual(self.code, 0, self.stderr)
+        record = self.game_record()
+        self.assertEqual(record["args"], values)
+        if WINDOWS:
+            # Through the wide command line, each value quoted.
+            self.assertTrue(record["commandLine"].endswith(" " + " ".join(f'"{v}"' for v in values)),
+                            record["commandLine"])
+
     def test_a_window_option_counts_as_a_value_too(self):
         self.run_launcher("--window-width=800", "en")
         self.assertEqual(self.code, 0, self.stderr)
@@ -98,6 +109,7 @@ class GameSignature(LauncherTest):
         self.check_refused(Game(self.tmp / "g2", {"a.txt": b"a"}, identity="other"))
 
 
+@unittest.skipIf(WINDOWS, "every file that passes the Windows check is a program there")
 class GameThatCannotStart(LauncherTest):
     def test_signed_game_that_is_no_program_here(self):
         # A signed Windows program passes the check but cannot be started.

@@ -8,7 +8,7 @@ import time
 import unittest
 from pathlib import Path
 
-from launcher_support import Game, LAUNCHER, LauncherTest
+from launcher_support import WINDOWS, Game, LauncherTest, seen_path, wine_environment
 
 TITLE = "Solvara:Nebular Strife"
 
@@ -76,8 +76,10 @@ class ViewUnderXvfb(LauncherTest):
         try:
             env = {k: v for k, v in os.environ.items() if k not in ("SDL_VIDEODRIVER",)}
             env.update({"DISPLAY": x.display, "XDG_DATA_HOME": str(self.data_home),
-                        "SNS_RECORD_ARGS_TO": str(self.args_file)})
-            proc = subprocess.Popen([str(LAUNCHER), "T", "en", "US", "tag"], cwd=self.work, env=env,
+                        "SNS_RECORD_ARGS_TO": seen_path(self.args_file)})
+            if WINDOWS:
+                env.update(wine_environment())
+            proc = subprocess.Popen(self.launcher_command("T", "en", "US", "tag"), cwd=self.work, env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             geometry = None
             deadline = time.monotonic() + 60
