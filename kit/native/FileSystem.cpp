@@ -146,7 +146,7 @@ bool FileSystem::removeFile(const std::string& path, std::string* error) {
 }
 
 std::string FileSystem::parentOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
+  auto slash = path.find_last_of(PATH_SEPARATORS);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 

@@ -25,6 +25,10 @@ bool closeFile(FileHandle file, std::string& error);
 // Whether something is at the path (links followed), and whether it is a folder.
 bool pathExists(const std::string& path);
 bool pathIsFolder(const std::string& path);
+// The characters that separate a path's components here.
+extern const char* const PATH_SEPARATORS;
+// The path in the system's own separators, for what leaves the process.
+std::string systemPath(std::string path);
 // Makes the folder and its missing parents, following links.
 std::error_code createFolders(const std::string& path);
 

@@ -196,7 +196,7 @@ void Patcher::_writePathFile() {
   auto file = File::applicationStorageDirectory()->resolvePath("patch\\installation.txt");
   auto stream = std::make_shared<openfl::filesystem::FileStream>();
   stream->open(file, "write");
-  stream->writeUTFBytes(File::applicationDirectory()->get_nativePath());
+  stream->writeUTFBytes(File::applicationDirectory()->__systemPath());
   stream->close();
 }
 

@@ -45,6 +45,10 @@ bool pathExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+const char* const PATH_SEPARATORS = "/";
+
+std::string systemPath(std::string path) { return path; }
+
 bool pathIsFolder(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

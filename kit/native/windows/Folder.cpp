@@ -77,6 +77,14 @@ bool closeFile(FileHandle file, std::string& error) {
 
 bool pathExists(const std::string& path) { return followedAttributes(path).has_value(); }
 
+const char* const PATH_SEPARATORS = "/\\";
+
+std::string systemPath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
 bool pathIsFolder(const std::string& path) {
   auto attributes = followedAttributes(path);
   return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY);

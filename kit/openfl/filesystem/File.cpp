@@ -2,6 +2,7 @@
 
 #include "lime/system/System.h"
 #include "native/FileSystem.h"
+#include "native/Folder.h"
 #include "runtime/Thrown.h"
 
 namespace openfl::filesystem {
@@ -52,6 +53,8 @@ bool File::get_isDirectory() const { return FileSystem::isDirectory(nativePath_)
 bool File::__isRegularFile() const { return FileSystem::isRegularFile(nativePath_); }
 
 bool File::__deleteFile() const { return FileSystem::removeFile(nativePath_); }
+
+std::string File::__systemPath() const { return kit::native::systemPath(nativePath_); }
 
 void File::createDirectory() const {
   if (!FileSystem::createDirectories(nativePath_)) throw runtime::Thrown(CREATE_DIRECTORY_FAILED + nativePath_);

@@ -33,6 +33,9 @@ public:
   // Removes the file (or a link itself, never a folder). False when
   // something is still there.
   bool __deleteFile() const;
+  // The path as the system writes it ("\" between components on Windows),
+  // for paths handed to other programs.
+  std::string __systemPath() const;
 
   // Makes the folder and its missing parents; an existing folder is no
   // failure. Throws "Could not create directory:" + path otherwise.

@@ -16,7 +16,9 @@ TEST(FileNetRegistration, CreateReadAndCallByName) {
   testing_support::TempDir dir;
   auto file = Type::createInstance(Type::resolveClass("openfl.filesystem.File"), {Dynamic(dir.folder())});
   auto sub = Reflect::callMethod(file, "resolvePath", {Dynamic("a\\b.txt")});
-  EXPECT_EQ(Reflect::getProperty(sub, "nativePath"), Dynamic(dir.folder() + "a/b.txt"));
+  // Both separators read alike; the temporary folder itself may be a Windows path.
+  EXPECT_EQ(Reflect::getProperty(sub, "nativePath"),
+            Dynamic(openfl::filesystem::File::normalise(dir.folder()) + "a/b.txt"));
   EXPECT_EQ(Reflect::getProperty(sub, "exists"), Dynamic(false));
 
   auto* streamClass = Type::resolveClass("openfl.filesystem.FileStream");

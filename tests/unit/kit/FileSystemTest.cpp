@@ -49,10 +49,26 @@ bool writes(const std::string& path, const std::string& text) {
 
 bool empty(const fs::path& dir) { return fs::is_empty(dir); }
 
+// Wine's file system cannot make symbolic links at all.
+bool linksCanBeMade(const TempDir& dir) {
+  std::error_code ec;
+  fs::create_symlink(dir / "absent", dir / ".link-probe", ec);
+  fs::remove(dir / ".link-probe", ec);
+  return !ec || ec != std::errc::function_not_supported;
+}
+
+}  // namespace
+
+#define SKIP_WITHOUT_LINKS(storage) \
+  if (!linksCanBeMade((storage).outside)) GTEST_SKIP() << "no symbolic links on this system"
+
+namespace {
+
 }  // namespace
 
 TEST(FileSystem, NoWriteThroughALinkBeneathTheStorageFolder) {
   Storage s;
+  SKIP_WITHOUT_LINKS(s);
   ASSERT_FALSE(s.root.empty());
   fs::create_directories(s / "data");
   fs::create_symlink(s.outside.path(), s / "data/linkdir");
@@ -82,6 +98,7 @@ TEST(FileSystem, NoWriteThroughALinkBeneathTheStorageFolder) {
 
 TEST(FileSystem, DataItselfALinkIsRefused) {
   Storage s;
+  SKIP_WITHOUT_LINKS(s);
   fs::create_symlink(s.outside.path(), s / "data");
   EXPECT_FALSE(writes(s / "data/manifest.dat", "x"));
   EXPECT_FALSE(FileSystem::createDirectories(s / "data/sub"));
@@ -94,6 +111,7 @@ TEST(FileSystem, DataItselfALinkIsRefused) {
 
 TEST(FileSystem, OnlyARegularFileReachedWithoutLinksCounts) {
   Storage s;
+  SKIP_WITHOUT_LINKS(s);
   writeFile(s / "data/file.exe", "MZ");
   fs::create_directories(s / "data/folder.exe");
   fs::create_symlink(s / "data/file.exe", s / "data/link.exe");
@@ -115,6 +133,7 @@ TEST(FileSystem, OnlyARegularFileReachedWithoutLinksCounts) {
 
 TEST(FileSystem, RemoveFileTakesFilesAndLinksNeverFoldersOrTargets) {
   Storage s;
+  SKIP_WITHOUT_LINKS(s);
   writeFile(s / "data/file.exe", "MZ");
   writeFile(s.outside / "target.exe", "MZ");
   fs::create_symlink(s.outside / "target.exe", s / "data/link.exe");

@@ -7,6 +7,7 @@
 // the constructor, with the view complete and the window placed: nothing is
 // fetched, and the view keeps its first texts.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "feathers/controls/HProgressBar.h"
 #include "native/Video.h"
 #include "runtime/Thrown.h"
+#include "native/FileSystem.h"
 #include "ui/ElectrolizeFont.h"
 #include "ui/OpenSansFont.h"
 #include "ui/UpdaterUI.h"
@@ -31,10 +33,15 @@ protected:
   void SetUp() override {
     savedDataHome_ = testing_support::environment("XDG_DATA_HOME");
     testing_support::setEnvironment("XDG_DATA_HOME", dataHome_.path().string());
-    testing_support::python(dataHome_.path(),
-                            "import os, zlib\n"
-                            "os.makedirs('Orlune/SNS-Desktop/data', exist_ok=True)\n"
-                            "open('Orlune/SNS-Desktop/data/manifest.dat', 'wb').write(zlib.compress(b'{}'))\n");
+    // An empty local list, as zlib stores it, in the storage folder (on
+    // Windows the test's own Wine prefix keeps it).
+    std::string data = kit::native::FileSystem::prefPath("Orlune", "SNS-Desktop") + "data";
+    std::filesystem::create_directories(data);
+    const Bytef empty[] = {'{', '}'};
+    Bytef packed[64];
+    uLongf packedSize = sizeof packed;
+    ASSERT_EQ(compress(packed, &packedSize, empty, sizeof empty), Z_OK);
+    testing_support::writeFile(data + "/manifest.dat", std::string(reinterpret_cast<char*>(packed), packedSize));
     core::Config::manifestData = runtime::Dynamic(runtime::makeObject({}));
   }
   void TearDown() override {
