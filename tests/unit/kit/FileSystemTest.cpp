@@ -52,9 +52,10 @@ bool empty(const fs::path& dir) { return fs::is_empty(dir); }
 // Wine's file system cannot make symbolic links at all.
 bool linksCanBeMade(const TempDir& dir) {
   std::error_code ec;
-  fs::create_symlink(dir / "absent", dir / ".link-probe", ec);
+  fs::create_directory_symlink(dir.path(), dir / ".link-probe", ec);
+  bool made = !ec;
   fs::remove(dir / ".link-probe", ec);
-  return !ec || ec != std::errc::function_not_supported;
+  return made;
 }
 
 }  // namespace
