@@ -8,18 +8,9 @@
 
 namespace testing_support {
 
-// Sets `name` to `value`, or removes it for no value.
-inline void setEnvironment(const std::string& name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-  // The C runtime's copy and the process's own both change; an empty value removes.
-  ::_putenv_s(name.c_str(), value ? value->c_str() : "");
-#else
-  if (value)
-    ::setenv(name.c_str(), value->c_str(), 1);
-  else
-    ::unsetenv(name.c_str());
-#endif
-}
+// Sets `name` to `value`, or removes it for no value (posix/ and windows/
+// each implement it).
+void setEnvironment(const std::string& name, const std::optional<std::string>& value);
 
 inline std::optional<std::string> environment(const std::string& name) {
   const char* value = std::getenv(name.c_str());

@@ -4,7 +4,6 @@
 // Each scenario runs in a child process of its own: the engine keeps its
 // state and timers in statics and ends the process as the launcher does.
 
-#ifndef _WIN32
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -390,5 +389,3 @@ TEST(RunEnd, SignedProgramsInAFolderThatForbidsRunningCannotStart) {
 }
 
 }  // namespace
-
-#endif
