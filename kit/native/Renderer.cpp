@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "native/Fonts.h"
+#include "platform/FileReplace.h"
 #include "openfl/display/Bitmap.h"
 #include "openfl/display/Shape.h"
 #include "openfl/display/Sprite.h"
@@ -224,7 +225,9 @@ bool writeSurfaceToPng(cairo_surface_t* surface, const std::string& path) {
   if (!f) return false;
   bool ok = cairo_surface_write_to_png_stream(surface, writeChunk, f) == CAIRO_STATUS_SUCCESS;
   ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+  // std::rename does not replace an existing file on Windows.
+  std::string error;
+  if (ok) ok = platform::replaceFile(tmp, path, error);
   if (!ok) std::remove(tmp.c_str());
   return ok;
 }
