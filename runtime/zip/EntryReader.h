@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "runtime/Bytes.h"
 #include "runtime/zip/Inflate.h"
@@ -31,7 +32,12 @@ public:
   // CRC_MISMATCH as runtime::Thrown.
   std::size_t read(std::uint8_t* buffer, std::size_t room, const std::uint8_t*& piece);
 
+  ~EntryReader();
+  EntryReader(const EntryReader&) = delete;
+  EntryReader& operator=(const EntryReader&) = delete;
+
 private:
+  bool inflateWhole();
   std::size_t finish();
   void releaseRead(std::size_t upTo);
 
@@ -44,6 +50,12 @@ private:
   std::size_t released_ = 0;
   std::uint32_t running_ = 0;
   bool done_ = false;
+  // An entry small enough is inflated whole on its first read (faster than
+  // in pieces) into a buffer borrowed from a pool; its pieces are then
+  // handed out of it.
+  bool triedWhole_ = false;
+  std::vector<std::uint8_t>* whole_ = nullptr;
+  std::size_t wholeAt_ = 0;
 };
 
 }  // namespace runtime::zip

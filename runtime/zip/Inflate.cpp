@@ -60,4 +60,17 @@ std::vector<std::uint8_t> Inflate::all(const std::uint8_t* input, std::size_t le
   return out;
 }
 
+std::uint64_t Inflate::measure(const std::uint8_t* input, std::size_t length, std::size_t* consumed) {
+  Inflate inflater(input, length);
+  thread_local std::vector<std::uint8_t> scratch(CHUNK);
+  std::uint64_t total = 0;
+  std::size_t n;
+  do {
+    n = inflater.readBytes(scratch.data(), CHUNK);
+    total += n;
+  } while (n == CHUNK);
+  if (consumed) *consumed = inflater.consumed();
+  return total;
+}
+
 }  // namespace runtime::zip

@@ -32,6 +32,8 @@ public:
   // reserves room, it never limits the result.
   static std::vector<std::uint8_t> all(const std::uint8_t* input, std::size_t length, std::size_t sizeHint = 0,
                                        std::size_t* consumed = nullptr);
+  // The length of the whole stream inflated, its bytes dropped as they come.
+  static std::uint64_t measure(const std::uint8_t* input, std::size_t length, std::size_t* consumed = nullptr);
 
 private:
   z_stream zs_{};

@@ -5,6 +5,7 @@
 
 #include "runtime/Thrown.h"
 #include "runtime/zip/Inflate.h"
+#include "runtime/zip/InflatedLater.h"
 
 namespace runtime::zip {
 
@@ -179,9 +180,10 @@ bool Reader::readEntry(Entry& e) {
   }
 
   // Sizes follow the data: the DEFLATE stream itself tells where it ends.
+  // Its inflated bytes are made again only when they are read.
   std::size_t consumed = 0;
-  auto inflated = Inflate::all(data_ + pos_, length_ - pos_, 0, &consumed);
-  pos_ += consumed;
+  std::uint64_t inflated = Inflate::measure(data_ + pos_, length_ - pos_, &consumed);
+  BytesPtr stored = copy(consumed);
   std::uint32_t descriptorCrc = u32();
   if (descriptorCrc == DESCRIPTOR) descriptorCrc = u32();
   // With a zip64 extra field the descriptor's sizes take 8 bytes each.
@@ -193,7 +195,8 @@ bool Reader::readEntry(Entry& e) {
     u32();
     size = u32();
   }
-  e.data = std::make_shared<Bytes>(std::move(inflated));
+  auto later = std::make_shared<InflatedLater>(std::move(stored->b), static_cast<std::size_t>(inflated));
+  e.data = std::make_shared<Bytes>(ByteStore::window(later, 0, later->size()));
   e.crc32 = static_cast<std::int32_t>(descriptorCrc);
   e.compressed = false;
   e.fileSize64 = size;

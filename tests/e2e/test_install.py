@@ -4,6 +4,7 @@ import json
 import os
 import re
 import struct
+import subprocess
 import unittest
 import zipfile
 
@@ -128,6 +129,22 @@ class LargeArchive(LauncherTest):
                 z.writestr(name, content, compress_type=method)
         archive_mib = (self.root / "game.zip").stat().st_size >> 20
         self.assertGreater(archive_mib, 3 * self.PEAK_RSS_MIB)
+        self.assert_installs_under_the_bound(game, f"a {archive_mib} MiB archive")
+        self.assertEqual([p.name for p in self.storage.iterdir() if p.name.startswith(".sns-download-")], [])
+
+    def test_entries_with_a_data_descriptor_do_not_grow_it_either(self):
+        # Sizes after the data: the reader learns an entry's length only by
+        # inflating it, and must not keep what it inflated.
+        files = {"big/zeros.bin": bytes(320 << 20), "big/text.txt": b"descriptor " * 100000, "small.txt": b"small"}
+        game = Game(self.tmp / "game", files)
+        archive = self.root / "game.zip"
+        subprocess.run(["zip", "-q", "-X", "-fd", str(archive), *sorted(game.files)], cwd=game.folder, check=True)
+        with zipfile.ZipFile(archive) as z:
+            self.assertTrue(all(i.flag_bits & 0x08 for i in z.infolist()))
+        self.assert_installs_under_the_bound(game, "a 320 MiB entry with a descriptor")
+
+    def assert_installs_under_the_bound(self, game, what):
+        """Installs the game from the published game.zip: every file right, in the bounded memory."""
         self.publish(self.manifest_for(game))
         self.run_launcher(*ARGS, prefix=("/usr/bin/time", "-f", "peak-rss-kib=%M"), timeout=300)
         self.assertEqual(self.code, 0, self.stderr)
@@ -135,8 +152,7 @@ class LargeArchive(LauncherTest):
         for name, content in game.files.items():
             self.assertEqual(self.installed(name).read_bytes(), content, name)
         peak = int(re.findall(r"peak-rss-kib=(\d+)", self.stderr)[-1]) / 1024
-        self.assertLess(peak, self.PEAK_RSS_MIB, f"peak RSS {peak:.1f} MiB for a {archive_mib} MiB archive")
-        self.assertEqual([p.name for p in self.storage.iterdir() if p.name.startswith(".sns-download-")], [])
+        self.assertLess(peak, self.PEAK_RSS_MIB, f"peak RSS {peak:.1f} MiB for {what}")
 
 
 if __name__ == "__main__":

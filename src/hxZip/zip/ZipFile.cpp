@@ -16,6 +16,7 @@
 #include "runtime/Trace.h"
 #include "runtime/zip/EntryReader.h"
 #include "runtime/zip/Inflate.h"
+#include "runtime/zip/InflatedLater.h"
 #include "runtime/zip/Reader.h"
 
 namespace hxZip::zip {
@@ -98,14 +99,30 @@ struct EntryBytes {
   std::optional<runtime::zip::EntryReader> reader;
 
   explicit EntryBytes(const ZipObject& entry) : keep(entry.data) {
-    if (keep->b.windowed()) window = keep->b;
     std::optional<std::uint64_t> size;
     std::optional<std::uint32_t> crc;
     if (entry.declared) {
       size = entry.declared->size;
       crc = entry.declared->crc32;
     }
+    // An entry whose inflated bytes nobody has read yet is inflated from its
+    // stored bytes as it is written, never whole.
+    if (auto later = inflatedLater(entry)) {
+      window = later->deflated();
+      reader.emplace(*window, true, later->size(), crc);
+      return;
+    }
+    if (keep->b.windowed()) window = keep->b;
     reader.emplace(window ? *window : keep->b, entry.compressed, size, crc);
+  }
+  static const runtime::zip::InflatedLater* inflatedLater(const ZipObject& entry) {
+    if (!entry.data || entry.compressed) return nullptr;
+    return dynamic_cast<const runtime::zip::InflatedLater*>(entry.data->b.wholeSource());
+  }
+  // The bytes the write reads from the archive.
+  static std::size_t inputBytes(const ZipObject& entry) {
+    if (auto later = inflatedLater(entry)) return later->deflated().size();
+    return entry.data ? entry.data->b.size() : 0;
   }
   // The count the write is announced with: unknown for an entry that
   // declares nothing and is still to be inflated.
@@ -189,7 +206,7 @@ std::shared_ptr<ZipFile::Chain> ZipFile::makeChain(int from, const std::string& 
       return bytes->source(bytes);
     };
     f.expected = EntryBytes::expected(*entry);
-    f.inputBytes = entry->data->b.size();
+    f.inputBytes = EntryBytes::inputBytes(*entry);
     f.keepAlive = entry;
     files.push_back(std::move(f));
   }

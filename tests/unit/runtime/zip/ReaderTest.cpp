@@ -133,6 +133,13 @@ TEST(ZipReader, DataDescriptorEntriesArriveInflated) {
     EXPECT_EQ(entries[0].crc32, static_cast<std::int32_t>(expected));
     EXPECT_EQ(entries[1].fileName, "b.txt");
     EXPECT_EQ(text(entries[1]), "second");
+    // Cut anywhere before the central directory, inside the DEFLATE data or
+    // the descriptor, the archive ends early: the same failure every time.
+    auto bytes = readFile(dir / name);
+    const std::uint8_t* end = bytes.data() + bytes.size() - 22;
+    std::size_t central = end[16] | end[17] << 8 | end[18] << 16 | static_cast<std::size_t>(end[19]) << 24;
+    for (std::size_t cut = 0; cut < central + 4; ++cut)
+      ASSERT_EQ(thrownText({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)}), "Eof") << cut;
   }
 }
 
