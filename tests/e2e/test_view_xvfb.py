@@ -79,6 +79,11 @@ class ViewUnderXvfb(LauncherTest):
                         "SNS_RECORD_ARGS_TO": seen_path(self.args_file)})
             if WINDOWS:
                 env.update(wine_environment())
+                # A Wine session draws on the display that its desktop process
+                # found when it started, and this prefix's started headless
+                # when the test certificates were trusted: a program of that
+                # session opens no window on this display. A new one does.
+                self.end_wine_session(wait=True)
             proc = subprocess.Popen(self.launcher_command("T", "en", "US", "tag"), cwd=self.work, env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             geometry = None
