@@ -148,10 +148,16 @@ class LauncherTest(unittest.TestCase):
         self.server.__exit__(None, None, None)
         if WINDOWS:
             # Ends whatever still runs in the prefix (a game started last).
-            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, "WINEPREFIX": str(self.prefix)},
-                           capture_output=True)
+            self.end_wine_session()
             shutil.rmtree(self.prefix, ignore_errors=True)
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def end_wine_session(self, wait=False):
+        """Ends the prefix's wineserver and every program it runs; with wait, returns once it is gone."""
+        env = {**os.environ, "WINEPREFIX": str(self.prefix)}
+        subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=env, capture_output=True)
+        if wait:
+            subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=env, capture_output=True)
 
     def trust_test_roots(self):
         """Makes the prefix (before any clock starts) and puts the roots of the

@@ -13,24 +13,25 @@ from launcher_support import WINDOWS, Game, LauncherTest, seen_path, wine_enviro
 TITLE = "Solvara:Nebular Strife"
 
 
-def free_display():
-    for n in range(91, 140):
-        if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists():
-            return f":{n}"
-    raise RuntimeError("no free X display")
-
-
 class Xvfb:
+    """An X server of the test's own. Xvfb picks a free display itself and
+    names it once it takes connections: the Linux and the Windows suites run
+    at the same time, each with such a server."""
+
     def __init__(self, width, height):
-        self.display = free_display()
-        self.proc = subprocess.Popen(["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if subprocess.run(["xdpyinfo", "-display", self.display], capture_output=True).returncode == 0:
-                return
-            time.sleep(0.1)
-        raise RuntimeError("Xvfb did not start")
+        r, w = os.pipe()
+        try:
+            self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24",
+                                          "-nolisten", "tcp"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(w,))
+        finally:
+            os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            self.proc.wait(5)
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
 
     def close(self):
         self.proc.terminate()
@@ -79,6 +80,11 @@ class ViewUnderXvfb(LauncherTest):
                         "SNS_RECORD_ARGS_TO": seen_path(self.args_file)})
             if WINDOWS:
                 env.update(wine_environment())
+                # A Wine session draws on the display that its desktop process
+                # found when it started, and this prefix's started headless
+                # when the test certificates were trusted: a program of that
+                # session opens no window on this display. A new one does.
+                self.end_wine_session(wait=True)
             proc = subprocess.Popen(self.launcher_command("T", "en", "US", "tag"), cwd=self.work, env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             geometry = None
