@@ -86,9 +86,14 @@ bool AnonObject::has(std::string_view name) const {
 }
 
 Dynamic AnonObject::get(std::string_view name) const {
+  const Dynamic* v = find(name);
+  return v ? *v : Dynamic();
+}
+
+const Dynamic* AnonObject::find(std::string_view name) const {
   for (auto& f : fields_)
-    if (f.first == name) return f.second;
-  return Dynamic();
+    if (f.first == name) return &f.second;
+  return nullptr;
 }
 
 void AnonObject::set(std::string_view name, Dynamic value) {

@@ -106,6 +106,7 @@ public:
 
   bool has(std::string_view name) const;
   Dynamic get(std::string_view name) const;  // null when absent
+  const Dynamic* find(std::string_view name) const;  // the value itself; nullptr when absent
   void set(std::string_view name, Dynamic value);  // replaces in place or appends
   bool remove(std::string_view name);
   std::vector<std::string> keys() const;

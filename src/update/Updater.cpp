@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numeric>
 #include <unordered_set>
 
@@ -152,30 +153,46 @@ int Updater::_getIndexByHash(const std::optional<std::string>& hash, const runti
   return -1;
 }
 
+namespace {
+// The text of an entry's hash, read in place when it is a string: a list of
+// many entries is compared without a copy of every hash. Other values get
+// their text as Std::text gives it, kept in `owned`; a null text is nullopt.
+std::optional<std::string_view> hashText(const Dynamic& entry, std::deque<std::string>& owned) {
+  const Dynamic* hash = entry.isObject() ? entry.asObject()->find("hash") : nullptr;
+  if (!hash || hash->isNull()) return std::nullopt;
+  if (hash->isString()) return std::string_view(hash->asString());
+  return std::string_view(owned.emplace_back(Std::string(*hash)));
+}
+}  // namespace
+
 void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
   auto fetched = patchFilesOf(core::Config::manifestData);
   if (!fetched) return;
   // The local hashes as a set: the same answer as _getIndexByHash per entry
   // (a null hash matches a null one), without a search of the whole list
-  // for every fetched entry.
-  std::unordered_set<std::string> localHashes;
+  // for every fetched entry. The views point into the two documents, which
+  // outlive this call.
+  std::deque<std::string> owned;
+  std::unordered_set<std::string_view> localHashes;
   bool localNullHash = false;
-  if (auto local = patchFilesOf(_currentManifest))
+  if (auto local = patchFilesOf(_currentManifest)) {
+    localHashes.reserve(local->size());
     for (auto& entry : *local) {
-      if (auto hash = Std::text(entry.field("hash")))
-        localHashes.insert(std::move(*hash));
+      if (auto hash = hashText(entry, owned))
+        localHashes.insert(*hash);
       else
         localNullHash = true;
     }
+  }
   for (auto& entry : *fetched) {
-    auto path = Std::text(entry.field("path"));
-    if (!path) {
+    const Dynamic* path = entry.isObject() ? entry.asObject()->find("path") : nullptr;
+    if (!path || path->isNull()) {
       runtime::trace(Dynamic("manifest entry without a path skipped"), {entry});
       continue;
     }
-    auto hash = Std::text(entry.field("hash"));
+    auto hash = hashText(entry, owned);
     bool present = hash ? localHashes.count(*hash) > 0 : localNullHash;
-    if (!present) paths.push_back(*path);
+    if (!present) paths.push_back(Std::string(*path));
   }
 }
 
@@ -456,7 +473,9 @@ void Updater::_updateManifest() {
   std::string text = runtime::Json::stringify(core::Config::manifestData);
   ByteArray bytes(0);
   bytes.writeUTFBytes(text);
-  bytes.compress();
+  // The fastest level: a list of many entries is mostly hashes, which hardly
+  // shrink at any level, and the save holds up the game's start.
+  bytes.compress(MANIFEST_LEVEL);
   bytes.position = 0;
   auto stream = std::make_shared<openfl::filesystem::FileStream>();
   stream->open(file, "write");

@@ -69,3 +69,20 @@ TEST(Json, NestingDeeperThanTheLimitIsInvalid) {
     }
   }
 }
+
+TEST(Json, ARepeatedKeyKeepsItsFirstPlaceAndItsLastValue) {
+  EXPECT_EQ(Json::stringify(Json::parse(R"({"a":1,"b":2,"a":{"c":3}})")), R"({"a":{"c":3},"b":2})");
+}
+
+TEST(Json, TextThatIsNotJsonSaysSoEvenWhenNestedTooDeep) {
+  std::string deep(Json::MAX_DEPTH + 1, '[');
+  for (const auto& [text, kind] : {std::pair{deep + std::string(Json::MAX_DEPTH + 1, ']'), "nested deeper"},
+                                   std::pair{deep + "}", "parse error"}}) {
+    try {
+      Json::parse(text);
+      ADD_FAILURE() << kind;
+    } catch (const runtime::Thrown& t) {
+      EXPECT_NE(std::string(t.what()).find(kind), std::string::npos) << t.what();
+    }
+  }
+}

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "TestRegistry.h"
+#include "core/Config.h"
+#include "runtime/Json.h"
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
 #include "ui/UpdaterUI.h"
@@ -181,4 +183,35 @@ TEST(UpdaterUI, PercentageTexts) {
       {100, "100"},   {100.5, "100.5"}, {-5, "-5.0"},   {-12.5, "-12.5"}, {std::nan(""), "NaN"},
   };
   for (auto& c : cases) EXPECT_EQ(ui::UpdaterUI::__percentText(c.percent), c.text) << c.percent;
+}
+
+TEST(UpdaterDecision, ChangedFilesAreThoseWhoseHashIsNotListedLocally) {
+  // Hashes compare as texts: a number and its decimal text are the same hash,
+  // and a missing hash matches only a missing one.
+  auto doc = [](const std::string& files) {
+    return runtime::Json::parse(R"({"clientVersion":"1.0.0","patchFiles":)" + files + "}");
+  };
+  struct Case {
+    const char* local;
+    const char* fetched;
+    std::vector<std::string> needed;
+  } cases[] = {
+      {R"([{"path":"\\a","hash":"1"},{"path":"\\b","hash":"2"}])",
+       R"([{"path":"\\a","hash":"1"},{"path":"\\b","hash":"3"},{"path":"\\c","hash":"2"}])", {"\\b"}},
+      {R"([{"path":"\\a","hash":5}])", R"([{"path":"\\a","hash":"5"},{"path":"\\b","hash":6}])", {"\\b"}},
+      {R"([{"path":"\\a","hash":"1"}])", R"([{"path":"\\a"},{"path":"\\b","hash":null}])", {"\\a", "\\b"}},
+      {R"([{"path":"\\a"}])", R"([{"path":"\\a"},{"path":"\\b","hash":"x"},{"hash":"y"}])", {"\\b"}},
+      {R"([])", R"([{"path":"\\a","hash":"1"},{"path":"\\a","hash":"1"}])", {"\\a", "\\a"}},
+  };
+  auto savedFetched = core::Config::manifestData;
+  auto savedLocal = Updater::_currentManifest;
+  for (auto& c : cases) {
+    core::Config::manifestData = doc(c.fetched);
+    Updater::_currentManifest = doc(c.local);
+    std::vector<std::string> paths;
+    Updater::_populateNeededFilePaths(paths);
+    EXPECT_EQ(paths, c.needed) << c.local << " / " << c.fetched;
+  }
+  core::Config::manifestData = savedFetched;
+  Updater::_currentManifest = savedLocal;
 }
