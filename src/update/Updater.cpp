@@ -473,9 +473,7 @@ void Updater::_updateManifest() {
   std::string text = runtime::Json::stringify(core::Config::manifestData);
   ByteArray bytes(0);
   bytes.writeUTFBytes(text);
-  // The fastest level: a list of many entries is mostly hashes, which hardly
-  // shrink at any level, and the save holds up the game's start.
-  bytes.compress(MANIFEST_LEVEL);
+  bytes.compress();
   bytes.position = 0;
   auto stream = std::make_shared<openfl::filesystem::FileStream>();
   stream->open(file, "write");

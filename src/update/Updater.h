@@ -93,8 +93,6 @@ public:
   inline static const char* const STATUS_UPDATE = "Updating Files... ";
 
   static constexpr int START_DELAY_MS = 3000;
-  // zlib level of the saved local manifest copy.
-  static constexpr int MANIFEST_LEVEL = 1;
   static constexpr int EXIT_DELAY_MS = 100;
   static constexpr std::size_t MAX_SPEED_SAMPLES = 50;
 

@@ -61,10 +61,10 @@ void ByteArray::writeByte(int value) {
   writeBytes(&v, 1);
 }
 
-void ByteArray::compress(int level) {
+void ByteArray::compress() {
   uLongf size = compressBound(static_cast<uLong>(b.size()));
   std::vector<std::uint8_t> out(size);
-  if (::compress2(out.data(), &size, std::as_const(b).data(), static_cast<uLong>(b.size()), level) !=
+  if (::compress2(out.data(), &size, std::as_const(b).data(), static_cast<uLong>(b.size()), Z_DEFAULT_COMPRESSION) !=
       Z_OK)
     throw runtime::Thrown("Compression failed");
   out.resize(size);

@@ -34,9 +34,7 @@ public:
 
   // zlib stream (RFC 1950) in place of the content. compress leaves the
   // position at the end, uncompress at 0. uncompress throws on bad data.
-  // A level (zlib's 1 to 9) trades size for time; the stream reads back the
-  // same at any level. -1 is zlib's default.
-  void compress(int level = -1);
+  void compress();
   void uncompress();
 
   std::string toString() const { return std::string(b.begin(), b.end()); }
