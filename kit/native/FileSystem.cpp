@@ -39,7 +39,9 @@ struct Beneath {
   std::string relative;  // below it, "" for the root itself
 };
 
-std::optional<Beneath> beneathStorage(const std::string& path) {
+std::optional<Beneath> beneathStorage(const std::string& given) {
+  // A path in the system's own separators lies beneath its folder as well.
+  const std::string path = rootKey(given);
   std::lock_guard lock(rootsMutex);
   for (auto& root : storageRoots) {
     if (path.compare(0, root.size(), root) == 0) return Beneath{root, path.substr(root.size())};

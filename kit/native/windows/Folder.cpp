@@ -51,6 +51,13 @@ std::optional<DWORD> followedAttributes(const std::string& path) {
   return attributes;
 }
 
+// Whether the name itself is a link. Wine opens what a link of the host
+// leads to whatever the flags, but the name's own attributes show the link.
+bool ownAttributesShowALink(const std::wstring& path) {
+  DWORD own = GetFileAttributesW(path.c_str());
+  return own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool missing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 }  // namespace
@@ -154,9 +161,12 @@ bool Folder::enter(const std::string& name, bool create, std::string& error) {
     return false;
   }
   auto attributes = attributesOf(h);
-  if (!attributes || (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(*attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  // On Windows the name's own attributes are the handle's: the folder held
+  // cannot be swapped meanwhile.
+  bool link = (attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) || ownAttributesShowALink(*wide);
+  if (!attributes || link || !(*attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CloseHandle(h);
-    error = attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? "a symbolic link" : errorText(ERROR_DIRECTORY);
+    error = link ? "a symbolic link" : errorText(ERROR_DIRECTORY);
     return false;
   }
   // The folders above stay held: the path names the same folders as long

@@ -80,7 +80,10 @@ std::size_t pageSize() {
 void dropPages(const void* at, std::size_t length) {
   // Unlocking pages that are not locked takes them out of the process's
   // working set; they stay in the system's cache and come back on the next
-  // read. It fails with ERROR_NOT_LOCKED, which is expected.
+  // read. It fails with ERROR_NOT_LOCKED, which is expected. (Wine does
+  // nothing here: the pages are the host's cache, which the host reclaims.
+  // DiscardVirtualMemory and OfferVirtualMemory are for private memory, not
+  // a view of a file.)
   VirtualUnlock(const_cast<void*>(at), length);
 }
 

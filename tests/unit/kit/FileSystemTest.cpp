@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestLinks.h"
 #include "native/FileSystem.h"
 #include "openfl/filesystem/File.h"
 #include "openfl/filesystem/FileStream.h"
@@ -15,6 +17,9 @@
 using kit::native::FileSystem;
 using openfl::filesystem::File;
 using openfl::filesystem::FileStream;
+using testing_support::isLink;
+using testing_support::makeLink;
+using testing_support::removeLink;
 using testing_support::readText;
 using testing_support::TempDir;
 using testing_support::writeFile;
@@ -22,15 +27,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A storage folder in a fresh XDG_DATA_HOME, and a folder outside it that
-// links point to.
+// Removes the folder and all in it, links themselves, never what they lead to.
+void removeWithLinks(const fs::path& dir) {
+  std::error_code ec;
+  for (auto& entry : fs::directory_iterator(dir, ec)) {
+    if (isLink(entry.path()))
+      removeLink(entry.path());
+    else if (entry.is_directory(ec))
+      removeWithLinks(entry.path());
+  }
+  fs::remove_all(dir, ec);
+}
+
+// A storage folder of its own (in a fresh XDG_DATA_HOME where the system
+// has one), and a folder outside it that links point to.
 struct Storage {
   TempDir home;
   TempDir outside;
   std::string root;
   Storage() {
     testing_support::ScopedEnvironment dataHome("XDG_DATA_HOME", home.path().string());
-    root = FileSystem::prefPath("Orlune", "LinkTest");
+    root = FileSystem::prefPath("Orlune", "LinkTest-" + std::to_string(std::random_device{}()));
+  }
+  ~Storage() {
+    removeWithLinks(root);
+    removeWithLinks(home.path());
   }
   std::string operator/(const std::string& rel) const { return root + rel; }
 };
@@ -49,19 +70,23 @@ bool writes(const std::string& path, const std::string& text) {
 
 bool empty(const fs::path& dir) { return fs::is_empty(dir); }
 
-// Wine's file system cannot make symbolic links at all.
-bool linksCanBeMade(const TempDir& dir) {
-  std::error_code ec;
-  fs::create_directory_symlink(dir.path(), dir / ".link-probe", ec);
-  bool made = !ec;
-  fs::remove(dir / ".link-probe", ec);
+// Not every system lets a test make symbolic links, to folders or to files.
+bool linksCanBeMade(const TempDir& dir, bool toFiles) {
+  writeFile(dir / ".probe-target", "");
+  bool made = makeLink(dir.path(), dir / ".link-probe") &&
+              (!toFiles || makeLink(dir / ".probe-target", dir / ".file-link-probe"));
+  removeLink(dir / ".link-probe");
+  removeLink(dir / ".file-link-probe");
+  fs::remove(dir / ".probe-target");
   return made;
 }
 
 }  // namespace
 
 #define SKIP_WITHOUT_LINKS(storage) \
-  if (!linksCanBeMade((storage).outside)) GTEST_SKIP() << "no symbolic links on this system"
+  if (!linksCanBeMade((storage).outside, true)) GTEST_SKIP() << "no symbolic links on this system"
+#define SKIP_WITHOUT_FOLDER_LINKS(storage) \
+  if (!linksCanBeMade((storage).outside, false)) GTEST_SKIP() << "no links to folders on this system"
 
 namespace {
 
@@ -72,9 +97,9 @@ TEST(FileSystem, NoWriteThroughALinkBeneathTheStorageFolder) {
   SKIP_WITHOUT_LINKS(s);
   ASSERT_FALSE(s.root.empty());
   fs::create_directories(s / "data");
-  fs::create_symlink(s.outside.path(), s / "data/linkdir");
+  ASSERT_TRUE(makeLink(s.outside.path(), s / "data/linkdir"));
   writeFile(s.outside / "victim.txt", "keep");
-  fs::create_symlink(s.outside / "victim.txt", s / "data/linkfile");
+  ASSERT_TRUE(makeLink(s.outside / "victim.txt", s / "data/linkfile"));
 
   struct Case {
     const char* path;
@@ -92,20 +117,20 @@ TEST(FileSystem, NoWriteThroughALinkBeneathTheStorageFolder) {
 
   // A link at the file's own name is replaced by the file, never written through.
   EXPECT_TRUE(writes(s / "data/linkfile", "new"));
-  EXPECT_FALSE(fs::is_symlink(s / "data/linkfile"));
+  EXPECT_FALSE(isLink(s / "data/linkfile"));
   EXPECT_EQ(readText(s / "data/linkfile"), "new");
   EXPECT_EQ(readText(s.outside / "victim.txt"), "keep");
 }
 
 TEST(FileSystem, DataItselfALinkIsRefused) {
   Storage s;
-  SKIP_WITHOUT_LINKS(s);
-  fs::create_symlink(s.outside.path(), s / "data");
+  SKIP_WITHOUT_FOLDER_LINKS(s);
+  ASSERT_TRUE(makeLink(s.outside.path(), s / "data"));
   EXPECT_FALSE(writes(s / "data/manifest.dat", "x"));
   EXPECT_FALSE(FileSystem::createDirectories(s / "data/sub"));
   EXPECT_TRUE(empty(s.outside.path()));
   // Outside every storage folder, links are followed as before.
-  fs::create_symlink(s.outside.path(), s.home / "elsewhere");
+  ASSERT_TRUE(makeLink(s.outside.path(), s.home / "elsewhere"));
   EXPECT_TRUE(writes(s.home / "elsewhere/file.txt", "y"));
   EXPECT_EQ(readText(s.outside / "file.txt"), "y");
 }
@@ -115,8 +140,8 @@ TEST(FileSystem, OnlyARegularFileReachedWithoutLinksCounts) {
   SKIP_WITHOUT_LINKS(s);
   writeFile(s / "data/file.exe", "MZ");
   fs::create_directories(s / "data/folder.exe");
-  fs::create_symlink(s / "data/file.exe", s / "data/link.exe");
-  fs::create_symlink(s.outside.path(), s / "data/linkdir");
+  ASSERT_TRUE(makeLink(s / "data/file.exe", s / "data/link.exe"));
+  ASSERT_TRUE(makeLink(s.outside.path(), s / "data/linkdir"));
   writeFile(s.outside / "inside.exe", "MZ");
   struct Case {
     std::string path;
@@ -137,15 +162,15 @@ TEST(FileSystem, RemoveFileTakesFilesAndLinksNeverFoldersOrTargets) {
   SKIP_WITHOUT_LINKS(s);
   writeFile(s / "data/file.exe", "MZ");
   writeFile(s.outside / "target.exe", "MZ");
-  fs::create_symlink(s.outside / "target.exe", s / "data/link.exe");
+  ASSERT_TRUE(makeLink(s.outside / "target.exe", s / "data/link.exe"));
   fs::create_directories(s / "data/folder.exe");
-  fs::create_symlink(s.outside.path(), s / "data/linkdir");
+  ASSERT_TRUE(makeLink(s.outside.path(), s / "data/linkdir"));
 
   EXPECT_TRUE(FileSystem::removeFile(s / "data/file.exe"));
   EXPECT_FALSE(fs::exists(s / "data/file.exe"));
   EXPECT_TRUE(FileSystem::removeFile(s / "data/file.exe"));  // nothing left is no failure
   EXPECT_TRUE(FileSystem::removeFile(s / "data/link.exe"));
-  EXPECT_FALSE(fs::is_symlink(s / "data/link.exe"));
+  EXPECT_FALSE(isLink(s / "data/link.exe"));
   EXPECT_TRUE(fs::exists(s.outside / "target.exe"));
   EXPECT_FALSE(FileSystem::removeFile(s / "data/folder.exe"));
   EXPECT_TRUE(fs::is_directory(s / "data/folder.exe"));
