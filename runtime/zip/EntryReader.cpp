@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -85,7 +86,10 @@ bool EntryReader::inflateWhole() {
   triedWhole_ = true;
 #ifdef SNS_HAVE_LIBDEFLATE
   if (!size_ || *size_ > WHOLE_MAX) return false;
-  thread_local libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  // One per thread, freed when the thread ends: extraction threads come and go.
+  thread_local std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> owned{
+      libdeflate_alloc_decompressor(), &libdeflate_free_decompressor};
+  libdeflate_decompressor* decompressor = owned.get();
   if (!decompressor) return false;
   auto* out = WholeBuffers::take();
   std::size_t size = static_cast<std::size_t>(*size_);
