@@ -32,6 +32,9 @@ WINDOWS = os.environ.get("SNS_E2E_TARGET") == "windows"
 EXE = ".exe" if WINDOWS else ""
 LAUNCHER = BUILD_DIR / "test-launcher" / f"SNS-Desktop-test{EXE}"
 WINE_RUN = SOURCE_DIR / "scripts" / "windows" / "wine-run"
+# How long a started game may take to write its record: under Wine, on a
+# machine busy with the other suites, a new process can take many seconds.
+GAME_START_WAIT_S = 30 if WINDOWS else 10
 WINE_DIR = BUILD_DIR / "wine"
 
 sys.path.insert(0, str(SOURCE_DIR / "tests" / "support"))
@@ -238,7 +241,7 @@ class LauncherTest(unittest.TestCase):
         self.elapsed = time.monotonic() - started
         self.stdout, self.stderr, self.code = proc.stdout, proc.stderr, proc.returncode
         if wait_for_game and self.code == 0:
-            self.wait_for(self.args_file, 10)
+            self.wait_for(self.args_file, GAME_START_WAIT_S)
         return proc
 
     def wait_for(self, path, seconds):
@@ -253,7 +256,7 @@ class LauncherTest(unittest.TestCase):
         return None
 
     def game_record(self):
-        return self.wait_for(self.args_file, 10)
+        return self.wait_for(self.args_file, GAME_START_WAIT_S)
 
     def assertMessageBox(self, title, message):
         self.assertIn(f"{title}: {message}", self.stderr, self.stderr)
