@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "native/Loop.h"
+#include "native/Spin.h"
 #include "runtime/BuildSettings.h"
 
 #include "native/ServerCheck.h"
@@ -133,6 +135,8 @@ struct HttpClient::Worker {
   CURLM* multi = nullptr;
   std::mutex mutex;
   std::deque<std::shared_ptr<HttpTransfer>> incoming;
+  std::atomic<std::uint64_t> startCount{0};
+  AdaptiveSpin nextStart, reply;
   std::map<CURL*, std::unique_ptr<Active>> active;
 
   Worker() {
@@ -211,8 +215,12 @@ struct HttpClient::Worker {
 
   void run() {
     for (;;) {
+      // Read before the queue is taken: a start after it shows as a change.
+      const auto seen = startCount.load(std::memory_order_acquire);
+      bool started = false;
       {
         std::lock_guard lock(mutex);
+        started = !incoming.empty();
         while (!incoming.empty()) {
           add(incoming.front());
           incoming.pop_front();
@@ -226,10 +234,32 @@ struct HttpClient::Worker {
       int running = 0;
       curl_multi_perform(multi, &running);
       int left = 0;
-      while (CURLMsg* m = curl_multi_info_read(multi, &left))
-        if (m->msg == CURLMSG_DONE) finish(m->easy_handle, m->data.result);
+      bool finished = false;
+      while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        if (m->msg != CURLMSG_DONE) continue;
+        finish(m->easy_handle, m->data.result);
+        finished = true;
+      }
       for (auto& [e, a] : active) reportProgress(*a);
+      // A chain of requests starts the next one from the last one's end, and
+      // a server nearby answers a small request at once: either is watched
+      // for briefly instead of sleeping until woken.
+      AdaptiveSpin* spun = nullptr;
+      if (finished && active.empty()) {
+        spun = &nextStart;
+        if (spun->spin([&] { return startCount.load(std::memory_order_acquire) != seen; })) continue;
+      } else if (started && !active.empty()) {
+        spun = &reply;
+        if (spun->spin([&] {
+              int ready = 0;
+              curl_multi_poll(multi, nullptr, 0, 0, &ready);
+              return ready > 0;
+            }))
+          continue;
+      }
+      if (spun) spun->sleeping();
       curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      if (spun) spun->woken();
     }
   }
 };
@@ -248,7 +278,9 @@ void HttpClient::start(const std::shared_ptr<HttpTransfer>& transfer) {
     std::lock_guard lock(worker_->mutex);
     worker_->incoming.push_back(transfer);
   }
+  worker_->startCount.fetch_add(1, std::memory_order_release);
   curl_multi_wakeup(worker_->multi);
+  Loop::main().expectPostSoon();
 }
 
 void HttpClient::cancel(const std::shared_ptr<HttpTransfer>& transfer) {

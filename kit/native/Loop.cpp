@@ -16,6 +16,7 @@ void Loop::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     posted_.push_back(std::move(task));
   }
+  postCount_.fetch_add(1, std::memory_order_release);
   wakeup_.notify_all();
   if (auto* b = backend_) b->wake();
 }
@@ -104,12 +105,19 @@ void Loop::waitForWork(int timeoutMs) {
     if (d >= 0 && (t < 0 || d < t)) t = d;
   }
   if (timeoutMs >= 0 && (t < 0 || timeoutMs < t)) t = timeoutMs;
+  const bool spun = expectPost_.exchange(false, std::memory_order_relaxed) && t != 0;
+  if (spun) {
+    const auto seen = postsBefore_.load(std::memory_order_relaxed);
+    if (postSpin_.spin([&] { return postCount_.load(std::memory_order_acquire) != seen; })) t = 0;
+  }
+  if (spun && t != 0) postSpin_.sleeping();
   if (backend_) {
     {
       std::lock_guard lock(mutex_);
       if (!posted_.empty()) t = 0;
     }
     backend_->waitAndDispatch(t);
+    if (spun && t != 0) postSpin_.woken();
     return;
   }
   std::unique_lock lock(mutex_);
@@ -118,6 +126,7 @@ void Loop::waitForWork(int timeoutMs) {
     wakeup_.wait(lock, ready);
   else
     wakeup_.wait_for(lock, std::chrono::milliseconds(t), ready);
+  if (spun && t != 0) postSpin_.woken();
 }
 
 void Loop::runOnce(int maxWaitMs) {

@@ -3,6 +3,7 @@
 // and, once a native backend is attached, the native window and input events.
 // Everything the launcher does runs inside its callbacks.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "native/Spin.h"
 
 namespace kit::native {
 
@@ -60,6 +63,13 @@ public:
   bool hasWork() const;
   // Milliseconds until the next timer is due, rounded up (-1: none armed).
   int msUntilNextTimer() const;
+  // Says that another thread will post within a fraction of a millisecond
+  // (a transfer over loopback has just started): the next wait watches for
+  // it briefly before it sleeps, which saves waking a sleeping thread.
+  void expectPostSoon() {
+    postsBefore_.store(postCount_.load(std::memory_order_acquire), std::memory_order_relaxed);
+    expectPost_.store(true, std::memory_order_relaxed);
+  }
 
 private:
   Loop();
@@ -72,6 +82,10 @@ private:
   mutable std::mutex mutex_;
   std::condition_variable wakeup_;
   std::vector<std::function<void()>> posted_;
+  std::atomic<std::uint64_t> postCount_{0};
+  std::atomic<bool> expectPost_{false};
+  std::atomic<std::uint64_t> postsBefore_{0};  // the count when the post was announced
+  AdaptiveSpin postSpin_;
   struct Timer {
     std::function<void()> fn;
   };
