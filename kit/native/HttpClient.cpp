@@ -172,7 +172,7 @@ struct HttpClient::Worker {
       curl_easy_setopt(e, CURLOPT_CAINFO, ca);
       curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     } else {
-      checkServerAgainstSystemStore(e);
+      checkServerAgainstSystemStore(e, &a->failure);
     }
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, a->error);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);

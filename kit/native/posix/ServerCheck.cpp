@@ -4,6 +4,6 @@ namespace kit::native {
 
 // libcurl's OpenSSL backend checks the chain and the host name against the
 // system store itself.
-void checkServerAgainstSystemStore(void*) {}
+void checkServerAgainstSystemStore(void*, std::string*) {}
 
 }  // namespace kit::native

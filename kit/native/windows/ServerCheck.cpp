@@ -34,15 +34,21 @@ bool hostOf(CURL* easy, std::string& host) {
 
 int refuseUntrustedServer(void* easy, char*, char*, int, int) {
   CURL* e = static_cast<CURL*>(easy);
+  auto refuse = [e](const std::string& why) {
+    char* failure = nullptr;
+    if (curl_easy_getinfo(e, CURLINFO_PRIVATE, &failure) == CURLE_OK && failure)
+      *reinterpret_cast<std::string*>(failure) = "server refused: " + why;
+    return CURL_PREREQFUNC_ABORT;
+  };
   std::string host;
-  if (!hostOf(e, host)) return CURL_PREREQFUNC_ABORT;
+  if (!hostOf(e, host)) return refuse("no host in the URL");
   const curl_tlssessioninfo* tls = nullptr;
   if (curl_easy_getinfo(e, CURLINFO_TLS_SSL_PTR, &tls) != CURLE_OK || !tls ||
       tls->backend != CURLSSLBACKEND_SCHANNEL || !tls->internals)
-    return CURL_PREREQFUNC_ABORT;
+    return refuse("no Schannel connection");
   // Schannel's internals are the connection's CtxtHandle.
   const auto failure = platform::windows::serverChainFailure(static_cast<const _SecHandle*>(tls->internals), host);
-  return failure ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+  return failure ? refuse(*failure) : CURL_PREREQFUNC_OK;
 }
 
 }  // namespace kit::native::windows
@@ -51,9 +57,10 @@ namespace kit::native {
 
 // Schannel under Wine accepts any server the system store is asked about:
 // the chain is checked before the request goes out.
-void checkServerAgainstSystemStore(void* easy) {
+void checkServerAgainstSystemStore(void* easy, std::string* failure) {
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, windows::refuseUntrustedServer);
   curl_easy_setopt(easy, CURLOPT_PREREQDATA, easy);
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, failure);
 }
 
 }  // namespace kit::native

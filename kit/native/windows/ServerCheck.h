@@ -5,9 +5,10 @@
 
 namespace kit::native::windows {
 
-// A CURLOPT_PREREQFUNCTION; its CURLOPT_PREREQDATA is the easy handle. Lets
-// a request go out only over a connection whose server certificate chains
-// to the system's Root store and names the URL's host.
+// A CURLOPT_PREREQFUNCTION; its CURLOPT_PREREQDATA is the easy handle, whose
+// CURLOPT_PRIVATE is the std::string that takes the reason of a refusal.
+// Lets a request go out only over a connection whose server certificate
+// chains to the system's Root store and names the URL's host.
 int refuseUntrustedServer(void* easy, char* primaryIp, char* localIp, int primaryPort, int localPort);
 
 }  // namespace kit::native::windows
