@@ -2,7 +2,6 @@
 
 #include "Main.h"
 #include "ManifestResources.h"
-#include "lime/graphics/Image.h"
 #include "lime/system/System.h"
 #include "lime/utils/AssetLibrary.h"
 #include "lime/utils/Preloader.h"
@@ -17,8 +16,6 @@
 #include "runtime/Function.h"
 #include "runtime/Thrown.h"
 #include "runtime/Reflect.h"
-#include "runtime/Resources.h"
-#include "ui/LoadingScreen.h"
 
 using runtime::Dynamic;
 
@@ -93,10 +90,6 @@ void ApplicationMain::main() {
 }
 
 void ApplicationMain::create(const runtime::Dynamic& config) {
-  // The loading screen's picture is shown once the manifest is in: it
-  // decodes meanwhile, beside the window's opening and the fetch.
-  if (ui::LoadingScreen::resourceName)
-    lime::graphics::Image::decodeAhead(runtime::Resources::getBytes(*ui::LoadingScreen::resourceName));
   auto app = std::make_shared<openfl::display::Application>();
   ManifestResources::init(config);
   for (auto& [key, value] : kMetadata) app->setMeta(key, value);

@@ -4,10 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <future>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace kit::native {
 
@@ -70,66 +66,13 @@ ImagePtr fromSurface(cairo_surface_t* s) {
   return img;
 }
 
-ImagePtr decodeNow(const std::uint8_t* data, std::size_t size) {
+}  // namespace
+
+ImagePtr decodePng(const std::uint8_t* data, std::size_t size) {
   static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (!data || size < 8 || std::memcmp(data, signature, 8) != 0) return nullptr;
   Reader r{data, size};
   return fromSurface(cairo_image_surface_create_from_png_stream(readChunk, &r));
-}
-
-struct Ahead {
-  std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // a copy: the caller's may change
-  std::shared_future<ImagePtr> image;
-};
-
-// Never destroyed: a decoding thread may still run while the process ends.
-std::mutex& aheadMutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::vector<Ahead>& ahead() {
-  static auto* list = new std::vector<Ahead>;
-  return *list;
-}
-
-}  // namespace
-
-void decodePngAhead(const runtime::BytesPtr& bytes) {
-  if (!bytes) return;
-  auto own = std::make_shared<const std::vector<std::uint8_t>>(bytes->b.data(), bytes->b.data() + bytes->b.size());
-  auto promise = std::make_shared<std::promise<ImagePtr>>();
-  std::lock_guard lock(aheadMutex());
-  for (auto& a : ahead())
-    if (*a.bytes == *own) return;  // already on its way
-  try {
-    std::thread([own, promise] {
-      try {
-        promise->set_value(decodeNow(own->data(), own->size()));
-      } catch (...) {
-        promise->set_exception(std::current_exception());  // thrown where it is asked for
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    return;  // no thread to spare: decoded when asked for
-  }
-  ahead().push_back(Ahead{own, promise->get_future().share()});
-}
-
-ImagePtr decodePng(const std::uint8_t* data, std::size_t size) {
-  std::shared_future<ImagePtr> pending;
-  {
-    std::lock_guard lock(aheadMutex());
-    auto& list = ahead();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      const auto& b = *it->bytes;
-      if (b.size() == size && (size == 0 || std::memcmp(b.data(), data, size) == 0)) {
-        pending = it->image;
-        list.erase(it);
-        break;
-      }
-    }
-  }
-  return pending.valid() ? pending.get() : decodeNow(data, size);
 }
 
 ImagePtr decodePngFile(const std::string& path) {

@@ -11,9 +11,6 @@ namespace kit::native {
 
 // Null when the data is not a PNG cairo can read.
 lime::graphics::ImagePtr decodePng(const std::uint8_t* data, std::size_t size);
-// Starts decoding `bytes` on a thread of its own: the next decodePng of the
-// same bytes takes that picture (later ones decode again).
-void decodePngAhead(const runtime::BytesPtr& bytes);
 lime::graphics::ImagePtr decodePngFile(const std::string& path);
 
 }  // namespace kit::native

@@ -9,8 +9,6 @@ ImagePtr Image::fromBytes(const runtime::BytesPtr& bytes) {
   return kit::native::decodePng(bytes->b.data(), bytes->b.size());
 }
 
-void Image::decodeAhead(const runtime::BytesPtr& bytes) { kit::native::decodePngAhead(bytes); }
-
 ImagePtr Image::fromFile(const std::string& path) { return kit::native::decodePngFile(path); }
 
 }  // namespace lime::graphics

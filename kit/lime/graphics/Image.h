@@ -18,9 +18,6 @@ public:
   // A PNG from bytes or from a file; null when it does not decode.
   static std::shared_ptr<Image> fromBytes(const runtime::BytesPtr& bytes);
   static std::shared_ptr<Image> fromFile(const std::string& path);
-  // Starts decoding a PNG that fromBytes will be given soon, on a thread of
-  // its own; the first fromBytes of the same bytes takes that picture.
-  static void decodeAhead(const runtime::BytesPtr& bytes);
 };
 using ImagePtr = std::shared_ptr<Image>;
 

@@ -44,29 +44,6 @@ TEST(Image, BytesThatAreNoPngGiveNull) {
   EXPECT_EQ(Image::fromBytes(png), nullptr);
 }
 
-TEST(Image, APictureDecodedAheadIsTheSameAndTakenOnlyOnce) {
-  const auto plain = Image::fromBytes(fileBytes(kAssets + "/img/probe.png"));
-  ASSERT_NE(plain, nullptr);
-
-  auto given = fileBytes(kAssets + "/img/probe.png");
-  Image::decodeAhead(given);
-  given->b.resize(given->b.size() / 2);  // what the caller does later changes nothing
-
-  auto same = fileBytes(kAssets + "/img/probe.png");
-  auto ahead = Image::fromBytes(same);
-  ASSERT_NE(ahead, nullptr);
-  EXPECT_EQ(ahead->width, plain->width);
-  EXPECT_EQ(ahead->pixels, plain->pixels);
-  auto again = Image::fromBytes(same);
-  ASSERT_NE(again, nullptr);
-  EXPECT_NE(again.get(), ahead.get()) << "a second picture of its own, free to change";
-  EXPECT_EQ(again->pixels, plain->pixels);
-
-  auto broken = fileBytes(kAssets + "/img/broken.png");
-  Image::decodeAhead(broken);
-  EXPECT_EQ(Image::fromBytes(broken), nullptr);
-}
-
 TEST(BitmapData, FillPixelsAndTakeImages) {
   auto d = BitmapData::__new(3, 2, true, 0x80112233u);
   EXPECT_EQ(d->get_width(), 3);
