@@ -105,19 +105,22 @@ void Loop::waitForWork(int timeoutMs) {
     if (d >= 0 && (t < 0 || d < t)) t = d;
   }
   if (timeoutMs >= 0 && (t < 0 || timeoutMs < t)) t = timeoutMs;
-  const bool spun = expectPost_.exchange(false, std::memory_order_relaxed) && t != 0;
-  if (spun) {
+  bool unanswered = false;
+  if (expectPost_.exchange(false, std::memory_order_relaxed) && t != 0) {
     const auto seen = postsBefore_.load(std::memory_order_relaxed);
-    if (postSpin_.spin([&] { return postCount_.load(std::memory_order_acquire) != seen; })) t = 0;
+    if (postSpin_.spin([&] { return postCount_.load(std::memory_order_acquire) != seen; }))
+      t = 0;
+    else
+      unanswered = true;  // in vain or not tried: the sleep that follows tells whether to watch again
   }
-  if (spun && t != 0) postSpin_.sleeping();
+  if (unanswered) postSpin_.sleeping();
   if (backend_) {
     {
       std::lock_guard lock(mutex_);
       if (!posted_.empty()) t = 0;
     }
     backend_->waitAndDispatch(t);
-    if (spun && t != 0) postSpin_.woken();
+    if (unanswered) postSpin_.woken();
     return;
   }
   std::unique_lock lock(mutex_);
@@ -126,7 +129,7 @@ void Loop::waitForWork(int timeoutMs) {
     wakeup_.wait(lock, ready);
   else
     wakeup_.wait_for(lock, std::chrono::milliseconds(t), ready);
-  if (spun && t != 0) postSpin_.woken();
+  if (unanswered) postSpin_.woken();
 }
 
 void Loop::runOnce(int maxWaitMs) {

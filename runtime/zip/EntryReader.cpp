@@ -59,7 +59,7 @@ private:
 std::uint32_t crcOf(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
 #ifdef SNS_HAVE_LIBDEFLATE
   return libdeflate_crc32(crc, p, n);
-#endif
+#else
   while (n > 0) {
     uInt part = static_cast<uInt>(std::min<std::size_t>(n, UINT_MAX));
     crc = static_cast<std::uint32_t>(::crc32(crc, p, part));
@@ -67,6 +67,7 @@ std::uint32_t crcOf(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
     n -= part;
   }
   return crc;
+#endif
 }
 }  // namespace
 
@@ -93,7 +94,6 @@ bool EntryReader::inflateWhole() {
   if (!decompressor) return false;
   auto* out = WholeBuffers::take();
   std::size_t size = static_cast<std::size_t>(*size_);
-  if (out->size() < size) out->resize(size);
   std::size_t in = 0, produced = 0;
   // One byte more than declared shows a stream that goes on past its size.
   if (out->size() < size + 1) out->resize(size + 1);

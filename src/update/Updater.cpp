@@ -154,11 +154,16 @@ int Updater::_getIndexByHash(const std::optional<std::string>& hash, const runti
 }
 
 namespace {
+// An entry's field itself, without a copy; nullptr when absent or not an object.
+const Dynamic* fieldOf(const Dynamic& entry, std::string_view name) {
+  return entry.isObject() ? entry.asObject()->find(name) : nullptr;
+}
+
 // The text of an entry's hash, read in place when it is a string: a list of
 // many entries is compared without a copy of every hash. Other values get
 // their text as Std::text gives it, kept in `owned`; a null text is nullopt.
 std::optional<std::string_view> hashText(const Dynamic& entry, std::deque<std::string>& owned) {
-  const Dynamic* hash = entry.isObject() ? entry.asObject()->find("hash") : nullptr;
+  const Dynamic* hash = fieldOf(entry, "hash");
   if (!hash || hash->isNull()) return std::nullopt;
   if (hash->isString()) return std::string_view(hash->asString());
   return std::string_view(owned.emplace_back(Std::string(*hash)));
@@ -185,7 +190,7 @@ void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
     }
   }
   for (auto& entry : *fetched) {
-    const Dynamic* path = entry.isObject() ? entry.asObject()->find("path") : nullptr;
+    const Dynamic* path = fieldOf(entry, "path");
     if (!path || path->isNull()) {
       runtime::trace(Dynamic("manifest entry without a path skipped"), {entry});
       continue;
