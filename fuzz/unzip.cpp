@@ -97,7 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const runtime::Thrown&) {
     ended = true;
   }
-  if (!kit::native::Loop::main().runUntil([&] { return ended; }, 20000)) {
+  // A later entry that cannot be opened stops the chain from the loop.
+  bool finished = false;
+  try {
+    finished = kit::native::Loop::main().runUntil([&] { return ended; }, 20000);
+  } catch (const runtime::Thrown&) {
+    finished = true;
+  }
+  if (!finished) {
     std::fprintf(stderr, "unzip: the asynchronous extraction never ended\n");
     std::abort();
   }

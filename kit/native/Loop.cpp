@@ -79,13 +79,22 @@ bool Loop::runPosted() {
     std::lock_guard lock(mutex_);
     tasks.swap(posted_);
   }
+  // Keeps the tasks after `i` for a later run, in order.
+  auto keepAfter = [&](std::size_t i) {
+    std::lock_guard lock(mutex_);
+    posted_.insert(posted_.begin(), std::make_move_iterator(tasks.begin() + i + 1),
+                   std::make_move_iterator(tasks.end()));
+  };
   for (std::size_t i = 0; i < tasks.size(); ++i) {
-    tasks[i]();
+    try {
+      tasks[i]();
+    } catch (...) {
+      // A failure that leaves the loop takes no other task with it.
+      keepAfter(i);
+      throw;
+    }
     if (quit_) {
-      // Keep the rest for a later run, in order.
-      std::lock_guard lock(mutex_);
-      posted_.insert(posted_.begin(), std::make_move_iterator(tasks.begin() + i + 1),
-                     std::make_move_iterator(tasks.end()));
+      keepAfter(i);
       break;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -55,6 +56,20 @@ TEST(Loop, GetTimerCountsMilliseconds) {
 TEST(Loop, RunReturnsTheQuitCode) {
   openfl::Lib::setTimeout([] { Loop::main().quit(7); }, 1);
   EXPECT_EQ(Loop::main().run(), 7);
+}
+
+// A failure thrown by one task leaves the loop, as an uncaught error does,
+// but the tasks posted with it still run on the next turn, in order.
+TEST(Loop, ATaskThatThrowsTakesNoOtherTaskWithIt) {
+  std::string order;
+  Loop::main().post([&] { order += "a"; });
+  Loop::main().post([] { throw std::runtime_error("boom"); });
+  Loop::main().post([&] { order += "b"; });
+  Loop::main().post([&] { order += "c"; });
+  EXPECT_THROW(Loop::main().runUntil([&] { return order.size() == 3; }, 2000), std::runtime_error);
+  EXPECT_EQ(order, "a");
+  EXPECT_TRUE(Loop::main().runUntil([&] { return order.size() == 3; }, 2000));
+  EXPECT_EQ(order, "abc");
 }
 
 // A spin that went unanswered is not tried again until a sleeping wait shows

@@ -394,6 +394,46 @@ with zipfile.ZipFile('big.zip', 'w') as z:
   EXPECT_EQ(tree(out.path()), std::vector<std::string>{"small.txt"});
 }
 
+// A file entry whose target is a folder cannot be opened. The chain stops
+// there without "complete": inside unzipTo for the first file entry, from
+// the event loop for a later one. Nothing after it is written.
+TEST_F(ZipFileTest, AsyncOpenFailureStopsTheChainWhereItIsMet) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> entries;  // "b" is the entry that meets a folder
+    bool fromUnzipTo;
+    std::vector<std::string> tree;
+  };
+  const Case cases[] = {
+      {"first file entry", {"b", "c.txt"}, true, {"b/"}},
+      {"later file entry", {"a.txt", "b", "c.txt"}, false, {"a.txt", "b/"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    std::string script = "import zipfile\nwith zipfile.ZipFile('x.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n";
+    for (const auto& e : c.entries) script += "    z.writestr('" + e + "', b'" + e + "' * 50)\n";
+    python(work.path(), script);
+    auto zip = open(work / "x.zip");
+    TempDir out;
+    fs::create_directories(out / "b");
+    Recorder r;
+    r.listen(*zip);
+    std::string failure;
+    try {
+      zip->unzipTo(out.folder(), true);
+      Loop::main().runUntil([&] { return r.ended(); }, 20000);
+    } catch (const runtime::Thrown& t) {
+      failure = t.what();
+    }
+    EXPECT_EQ(failure.rfind("Could not open file:", 0), 0u) << failure;
+    EXPECT_EQ(r.events.empty(), c.fromUnzipTo);
+    Loop::main().runUntil([] { return false; }, 200);
+    EXPECT_FALSE(r.ended());
+    EXPECT_EQ(tree(out.path()), c.tree);
+  }
+}
+
 TEST_F(ZipFileTest, SaveAsWritesTheBytesUnchanged) {
   writeFile(dir / "in/a.txt", "abc");
   run(dir.path(), "cd in && zip -q ../a.zip a.txt");
