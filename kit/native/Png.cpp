@@ -1,15 +1,15 @@
 #include "native/Png.h"
 
-#include <cairo.h>
+#include <png.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace kit::native {
 
 using lime::graphics::Image;
 using lime::graphics::ImagePtr;
-
 
 namespace {
 
@@ -18,65 +18,76 @@ struct Reader {
   std::size_t size, pos = 0;
 };
 
-cairo_status_t readChunk(void* closure, unsigned char* out, unsigned int length) {
-  auto* r = static_cast<Reader*>(closure);
-  if (r->size - r->pos < length) return CAIRO_STATUS_READ_ERROR;
+void readChunk(png_structp png, png_bytep out, std::size_t length) {
+  auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+  if (r->size - r->pos < length) png_error(png, "truncated");
   std::memcpy(out, r->data + r->pos, length);
   r->pos += length;
-  return CAIRO_STATUS_SUCCESS;
 }
 
-// cairo hands out premultiplied pixels; ours are straight.
-ImagePtr fromSurface(cairo_surface_t* s) {
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return nullptr;
+// A picture that does not decode is null to the caller, not a line on stderr.
+void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quietWarning(png_structp, png_const_charp) {}
+
+// libpng reports failures by a jump back here, so this frame holds nothing
+// with a destructor: what it fills lives in the caller.
+bool decodeInto(Reader& reader, Image& img, std::vector<png_bytep>& rows) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
   }
-  cairo_surface_t* argb = s;
-  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
-    argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
-                                      cairo_image_surface_get_height(s));
-    cairo_t* cr = cairo_create(argb);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
-  }
-  cairo_surface_flush(argb);
-  auto img = std::make_shared<Image>();
-  img->width = cairo_image_surface_get_width(argb);
-  img->height = cairo_image_surface_get_height(argb);
-  int stride = cairo_image_surface_get_stride(argb);
-  const unsigned char* data = cairo_image_surface_get_data(argb);
-  img->pixels.resize(static_cast<std::size_t>(img->width) * img->height);
-  for (int y = 0; y < img->height; ++y) {
-    auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < img->width; ++x) {
-      std::uint32_t p = row[x];
-      std::uint32_t a = p >> 24;
-      if (a != 0 && a != 255) {
-        auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-        p = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
-      }
-      img->pixels[static_cast<std::size_t>(y) * img->width + x] = p;
-    }
-  }
-  cairo_surface_destroy(argb);
-  return img;
+  png_set_read_fn(png, &reader, readChunk);
+  // The largest picture the drawing surfaces take.
+  png_set_user_limits(png, 32767, 32767);
+  // Each chunk's CRC-32 still guards the data; the zlib stream's own
+  // checksum over the same bytes took as long as the inflating.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  // Any colour type and depth to straight 8-bit ARGB in native words: bytes
+  // B, G, R, A on the little-endian machines this runs on.
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) png_error(png, "unexpected row size");
+  img.width = static_cast<int>(width);
+  img.height = static_cast<int>(height);
+  img.pixels.resize(static_cast<std::size_t>(width) * height);
+  rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y)
+    rows[y] = reinterpret_cast<png_bytep>(img.pixels.data() + static_cast<std::size_t>(y) * width);
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
 }
 
 }  // namespace
 
 ImagePtr decodePng(const std::uint8_t* data, std::size_t size) {
-  static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (!data || size < 8 || std::memcmp(data, signature, 8) != 0) return nullptr;
-  Reader r{data, size};
-  return fromSurface(cairo_image_surface_create_from_png_stream(readChunk, &r));
+  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
+  Reader reader{data, size};
+  auto img = std::make_shared<Image>();
+  std::vector<png_bytep> rows;
+  if (!decodeInto(reader, *img, rows)) return nullptr;
+  return img;
 }
 
 ImagePtr decodePngFile(const std::string& path) {
-  return fromSurface(cairo_image_surface_create_from_png(path.c_str()));
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return decodePng(bytes.data(), bytes.size());
 }
 
 }  // namespace kit::native

@@ -1,5 +1,5 @@
 #pragma once
-// PNG decoding and encoding through cairo.
+// PNG decoding through libpng.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 namespace kit::native {
 
-// Null when the data is not a PNG cairo can read.
+// Null when the data is not a PNG libpng can read.
 lime::graphics::ImagePtr decodePng(const std::uint8_t* data, std::size_t size);
 lime::graphics::ImagePtr decodePngFile(const std::string& path);
 

@@ -27,11 +27,14 @@ void BitmapData::setPixel32(int x, int y, std::uint32_t argb) {
   ++version_;
 }
 
-void BitmapData::__fromImage(const std::shared_ptr<lime::graphics::Image>& image) {
+void BitmapData::__fromImage(std::shared_ptr<lime::graphics::Image> image) {
   if (!image) return;
   width_ = image->width;
   height_ = image->height;
-  pixels_ = image->pixels;
+  if (image.use_count() == 1)
+    pixels_ = std::move(image->pixels);
+  else
+    pixels_ = image->pixels;
   if (!transparent_)
     for (auto& p : pixels_) p |= 0xFF000000u;
   ++version_;

@@ -31,8 +31,9 @@ public:
   bool get_transparent() const { return transparent_; }
   std::uint32_t getPixel32(int x, int y) const;  // 0 outside
   void setPixel32(int x, int y, std::uint32_t argb);
-  // Takes over an image's pixels; a null image leaves this unchanged.
-  void __fromImage(const std::shared_ptr<lime::graphics::Image>& image);
+  // Takes over an image's pixels; a null image leaves this unchanged. An
+  // image no one else holds gives its pixels up rather than copy them.
+  void __fromImage(std::shared_ptr<lime::graphics::Image> image);
   const std::vector<std::uint32_t>& __pixels() const { return pixels_; }
   // Bumped whenever the pixels change, so renderers can cache.
   std::uint64_t __version() const { return version_; }

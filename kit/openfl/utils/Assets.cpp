@@ -44,7 +44,7 @@ openfl::display::BitmapDataPtr Assets::getBitmapData(const std::string& id, bool
   auto image = exists(id) ? lime::graphics::Image::fromFile(path(id)) : nullptr;
   if (!image) throw runtime::Thrown(missingText(id));
   auto data = openfl::display::BitmapData::__new(0, 0, true, 0u);
-  data->__fromImage(image);
+  data->__fromImage(std::move(image));
   if (useCache) cache()[id] = data;
   return data;
 }
