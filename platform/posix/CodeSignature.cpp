@@ -11,9 +11,14 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,55 +55,134 @@ struct ErrorQueueGuard {
 
 SignatureVerdict refuse(std::string reason) { return {false, std::move(reason)}; }
 
-std::filesystem::path pathFromUtf8(const std::string& s) {
-  return std::filesystem::path(std::u8string(s.begin(), s.end()));
+// A program read only where the check needs it: its headers and its
+// signature whole, its signed bytes streamed through the digest. A game of
+// any size is checked in the same small memory.
+class Program {
+public:
+  static std::unique_ptr<Program> open(const std::string& path, std::string& reason) {
+    // Not blocking, so that a FIFO in the program's place is refused below
+    // rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      reason = errno == ENOENT || errno == ENOTDIR ? "no such file" : "cannot open the file";
+      return nullptr;
+    }
+    std::unique_ptr<Program> program(new Program(fd));
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      reason = "cannot read the file";
+      return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      reason = "not a regular file";
+      return nullptr;
+    }
+    program->size_ = static_cast<uint64_t>(st.st_size);
+    return program;
+  }
+  ~Program() { ::close(fd_); }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  uint64_t size() const { return size_; }
+
+  // Exactly n bytes at offset, or false (outside the file, or cut short).
+  bool read(uint64_t offset, void* out, uint64_t n) const {
+    if (offset > size_ || size_ - offset < n) return false;
+    auto* to = static_cast<unsigned char*>(out);
+    while (n > 0) {
+      const ssize_t got = ::pread(fd_, to, static_cast<size_t>(std::min<uint64_t>(n, kPiece)),
+                                  static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      to += got;
+      offset += static_cast<uint64_t>(got);
+      n -= static_cast<uint64_t>(got);
+    }
+    return true;
+  }
+
+  std::optional<Bytes> bytes(uint64_t offset, uint64_t n) const {
+    if (offset > size_ || size_ - offset < n) return std::nullopt;
+    Bytes out(static_cast<size_t>(n));
+    if (!read(offset, out.data(), n)) return std::nullopt;
+    return out;
+  }
+
+  // Feeds [offset, offset + n) to the digest, one piece at a time.
+  bool digest(EVP_MD_CTX* ctx, uint64_t offset, uint64_t n, Bytes& piece) const {
+    if (piece.size() < std::min(n, kPiece)) piece.resize(static_cast<size_t>(std::min(n, kPiece)));
+    while (n > 0) {
+      const uint64_t take = std::min<uint64_t>(n, kPiece);
+      if (!read(offset, piece.data(), take) || EVP_DigestUpdate(ctx, piece.data(), static_cast<size_t>(take)) != 1)
+        return false;
+      offset += take;
+      n -= take;
+    }
+    return true;
+  }
+
+  static constexpr uint64_t kPiece = uint64_t{1} << 20;
+
+private:
+  explicit Program(int fd) : fd_(fd) {}
+  int fd_;
+  uint64_t size_ = 0;
+};
+
+// The signed content of an appended signature as a source the CMS check
+// reads to its end: bytes [0, end) of the program, a piece at a time.
+struct ContentRange {
+  const Program* program;
+  uint64_t at, end;
+  Bytes piece;
+  size_t piecePos = 0;
+};
+
+int readContentRange(BIO* bio, char* out, int n) {
+  auto* range = static_cast<ContentRange*>(BIO_get_data(bio));
+  if (n <= 0) return 0;
+  if (range->piecePos == range->piece.size()) {
+    const uint64_t take = std::min<uint64_t>(range->end - range->at, Program::kPiece);
+    if (take == 0) return 0;
+    range->piece.resize(static_cast<size_t>(take));
+    if (!range->program->read(range->at, range->piece.data(), take)) return -1;
+    range->at += take;
+    range->piecePos = 0;
+  }
+  const size_t give = std::min(static_cast<size_t>(n), range->piece.size() - range->piecePos);
+  std::memcpy(out, range->piece.data() + range->piecePos, give);
+  range->piecePos += give;
+  return static_cast<int>(give);
 }
 
-std::optional<Bytes> readRegularFile(const std::string& path, std::string& reason) {
-  std::error_code ec;
-  const auto p = pathFromUtf8(path);
-  const auto status = std::filesystem::status(p, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    reason = "no such file";
-    return std::nullopt;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    reason = "not a regular file";
-    return std::nullopt;
-  }
-  std::ifstream in(p, std::ios::binary);
-  if (!in) {
-    reason = "cannot open the file";
-    return std::nullopt;
-  }
-  // Read at the size the folder reports, in one piece, so that a large game
-  // is neither copied nor held twice; a file that grows meanwhile is read on.
-  Bytes bytes;
-  const auto expected = std::filesystem::file_size(p, ec);
-  if (!ec) {
-    bytes.resize(static_cast<size_t>(expected));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-  }
-  char more[4096];
-  while (in) {
-    in.read(more, sizeof more);
-    if (in.gcount() <= 0) break;
-    bytes.insert(bytes.end(), more, more + in.gcount());
-  }
-  if (in.bad()) {
-    reason = "cannot read the file";
-    return std::nullopt;
-  }
-  return bytes;
+long controlContentRange(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+
+BioPtr contentRangeBio(ContentRange& range) {
+  static const std::unique_ptr<BIO_METHOD, Free<BIO_meth_free>> method([] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "program content");
+    if (m && (BIO_meth_set_read(m, readContentRange) != 1 || BIO_meth_set_ctrl(m, controlContentRange) != 1)) {
+      BIO_meth_free(m);
+      m = nullptr;
+    }
+    return m;
+  }());
+  if (!method) return nullptr;
+  BioPtr bio(BIO_new(method.get()));
+  if (!bio) return nullptr;
+  BIO_set_data(bio.get(), &range);
+  BIO_set_init(bio.get(), 1);
+  return bio;
 }
 
 // Little-endian fields of an untrusted header; every read is checked
-// against the buffer, with offsets in 64 bits so no sum can wrap.
-bool readLe(const Bytes& b, uint64_t offset, int width, uint32_t& value) {
-  if (offset > b.size() || b.size() - offset < static_cast<uint64_t>(width)) return false;
+// against the file, with offsets in 64 bits so no sum can wrap.
+bool readLe(const Program& b, uint64_t offset, int width, uint32_t& value) {
+  unsigned char field[4];
+  if (width > 4 || !b.read(offset, field, static_cast<uint64_t>(width))) return false;
   value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | b[offset + i];
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | field[i];
   return true;
 }
 
@@ -167,9 +251,12 @@ struct PeLayout {
   uint64_t certTableSize = 0;
 };
 
-bool isPe(const Bytes& b) { return b.size() >= 2 && b[0] == 'M' && b[1] == 'Z'; }
+bool isPe(const Program& b) {
+  unsigned char magic[2];
+  return b.read(0, magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
 
-std::optional<PeLayout> parsePe(const Bytes& b, std::string& reason) {
+std::optional<PeLayout> parsePe(const Program& b, std::string& reason) {
   reason = "malformed PE headers";
   uint32_t peOffset = 0, signature = 0, optionalSize = 0, magic = 0;
   if (!readLe(b, 0x3C, 4, peOffset) || !readLe(b, peOffset, 4, signature) ||
@@ -217,7 +304,7 @@ std::optional<PeLayout> parsePe(const Bytes& b, std::string& reason) {
 }
 
 // The PKCS#7 blob of the first (and only) WIN_CERTIFICATE entry.
-std::optional<std::pair<uint64_t, uint64_t>> signatureBlob(const Bytes& b, const PeLayout& pe,
+std::optional<std::pair<uint64_t, uint64_t>> signatureBlob(const Program& b, const PeLayout& pe,
                                                            std::string& reason) {
   reason = "malformed certificate table";
   uint32_t length = 0, revision = 0, type = 0;
@@ -232,15 +319,12 @@ std::optional<std::pair<uint64_t, uint64_t>> signatureBlob(const Bytes& b, const
   return std::pair<uint64_t, uint64_t>{pe.certTableOffset + 8, length - 8};
 }
 
-std::optional<Bytes> peImageDigest(const Bytes& b, const PeLayout& pe, const EVP_MD* md) {
+std::optional<Bytes> peImageDigest(const Program& b, const PeLayout& pe, const EVP_MD* md) {
   MdCtxPtr ctx(EVP_MD_CTX_new());
-  const unsigned char* p = b.data();
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
-      EVP_DigestUpdate(ctx.get(), p, pe.checksumOffset) != 1 ||
-      EVP_DigestUpdate(ctx.get(), p + pe.checksumOffset + 4,
-                       pe.certEntryOffset - (pe.checksumOffset + 4)) != 1 ||
-      EVP_DigestUpdate(ctx.get(), p + pe.certEntryOffset + 8,
-                       pe.certTableOffset - (pe.certEntryOffset + 8)) != 1)
+  Bytes piece;
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 || !b.digest(ctx.get(), 0, pe.checksumOffset, piece) ||
+      !b.digest(ctx.get(), pe.checksumOffset + 4, pe.certEntryOffset - (pe.checksumOffset + 4), piece) ||
+      !b.digest(ctx.get(), pe.certEntryOffset + 8, pe.certTableOffset - (pe.certEntryOffset + 8), piece))
     return std::nullopt;
   Bytes digest(EVP_MAX_MD_SIZE);
   unsigned int n = 0;
@@ -309,7 +393,7 @@ std::optional<IndirectData> indirectData(PKCS7* p7, std::string& reason) {
 
 bool isSupportedDigest(int nid) { return nid == NID_sha256 || nid == NID_sha1; }
 
-SignatureVerdict verifyAuthenticode(const Bytes& file, const std::string& publisher,
+SignatureVerdict verifyAuthenticode(const Program& file, const std::string& publisher,
                                     const std::string& caFile) {
   std::string reason;
   const auto pe = parsePe(file, reason);
@@ -317,12 +401,15 @@ SignatureVerdict verifyAuthenticode(const Bytes& file, const std::string& publis
   const auto blob = signatureBlob(file, *pe, reason);
   if (!blob) return refuse(reason);
 
-  const unsigned char* p = file.data() + blob->first;
+  // The signature and whatever follows it to the end of the table.
+  const auto table = file.bytes(blob->first, file.size() - blob->first);
+  if (!table) return refuse("cannot read the file");
+  const unsigned char* p = table->data();
   Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(blob->second)));
   if (!p7 || !PKCS7_type_is_signed(p7.get()) || !p7->d.sign)
     return refuse("malformed signature");
   // Only zero padding to an 8-byte boundary may follow the signature.
-  const unsigned char* tableEnd = file.data() + file.size();
+  const unsigned char* tableEnd = table->data() + table->size();
   if (tableEnd - p >= 8) return refuse("data after the signature");
   for (; p < tableEnd; ++p)
     if (*p != 0) return refuse("data after the signature");
@@ -361,17 +448,19 @@ constexpr size_t kModuleMagicLength = sizeof(kModuleMagic) - 1;  // 28
 constexpr size_t kModuleRecordLength = 12;
 constexpr unsigned char kIdPkcs7 = 2;
 
-bool hasModuleSignature(const Bytes& b) {
-  return b.size() >= kModuleMagicLength &&
-         std::equal(kModuleMagic, kModuleMagic + kModuleMagicLength, b.end() - kModuleMagicLength);
+bool hasModuleSignature(const Program& b) {
+  char magic[kModuleMagicLength];
+  return b.size() >= kModuleMagicLength && b.read(b.size() - kModuleMagicLength, magic, kModuleMagicLength) &&
+         std::equal(kModuleMagic, kModuleMagic + kModuleMagicLength, magic);
 }
 
-SignatureVerdict verifyAppendedCms(const Bytes& file, const std::string& publisher,
+SignatureVerdict verifyAppendedCms(const Program& file, const std::string& publisher,
                                    const std::string& caFile) {
   if (file.size() < kModuleRecordLength + kModuleMagicLength)
     return refuse("truncated signature record");
-  const size_t recordOffset = file.size() - kModuleMagicLength - kModuleRecordLength;
-  const unsigned char* record = file.data() + recordOffset;
+  const uint64_t recordOffset = file.size() - kModuleMagicLength - kModuleRecordLength;
+  unsigned char record[kModuleRecordLength];
+  if (!file.read(recordOffset, record, kModuleRecordLength)) return refuse("cannot read the file");
   // algo, hash, id_type, signer_len, key_id_len, 3 pad bytes, be32 sig_len;
   // for PKCS#7 everything but id_type and the length is zero.
   if (record[2] != kIdPkcs7) return refuse("signature record is not PKCS#7");
@@ -381,17 +470,19 @@ SignatureVerdict verifyAppendedCms(const Bytes& file, const std::string& publish
                                    (uint64_t(record[10]) << 8) | uint64_t(record[11]);
   if (signatureLength == 0 || signatureLength > recordOffset)
     return refuse("signature length does not fit the file");
-  const size_t contentLength = recordOffset - signatureLength;
+  const uint64_t contentLength = recordOffset - signatureLength;
 
-  const unsigned char* p = file.data() + contentLength;
+  const auto signature = file.bytes(contentLength, signatureLength);
+  if (!signature) return refuse("cannot read the file");
+  const unsigned char* p = signature->data();
   CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(signatureLength)));
-  if (!cms || p != record) return refuse("malformed signature");
+  if (!cms || p != signature->data() + signature->size()) return refuse("malformed signature");
   if (OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed || CMS_is_detached(cms.get()) != 1 ||
       OBJ_obj2nid(CMS_get0_eContentType(cms.get())) != NID_pkcs7_data)
     return refuse("not a detached signature of data");
 
-  if (contentLength > static_cast<size_t>(INT32_MAX)) return refuse("content too large");
-  BioPtr content(BIO_new_mem_buf(file.data(), static_cast<int>(contentLength)));
+  ContentRange range{&file, 0, contentLength, {}};
+  BioPtr content = contentRangeBio(range);
   if (!content) return refuse("out of memory");
   if (CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
                  CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1)
@@ -409,9 +500,9 @@ SignatureVerdict verifyCodeSignature(const std::string& path, const std::string&
   ErrorQueueGuard clearErrors;
   if (publisher.empty()) return refuse("no publisher configured");
   std::string reason;
-  const auto file = readRegularFile(path, reason);
+  const auto file = Program::open(path, reason);
   if (!file) return refuse(reason);
-  if (file->empty()) return refuse("empty file");
+  if (file->size() == 0) return refuse("empty file");
   if (isPe(*file)) return verifyAuthenticode(*file, publisher, caFile);
 #ifndef _WIN32
   if (hasModuleSignature(*file)) return verifyAppendedCms(*file, publisher, caFile);

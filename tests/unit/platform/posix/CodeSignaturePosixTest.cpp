@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -89,6 +91,41 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CodeSignature, AppendedSignatureRootsComeOnlyFromTheCaFile) {
   // The system store does not hold the test root.
   EXPECT_FALSE(platform::verifyCodeSignature(kFixtures + "linux/good", kPublisher, "").valid);
+}
+
+// The program is read a piece at a time, never whole: checking one of
+// 96 MiB leaves the peak memory far below its size.
+TEST(CodeSignature, AProgramOfAnySizeIsCheckedInSmallMemory) {
+  TempDir dir;
+  const fs::path plain = dir.path() / "plain";
+  const fs::path program = dir.path() / "program";
+  constexpr std::uintmax_t kSize = std::uintmax_t{96} << 20;
+  {
+    std::ofstream out(plain, std::ios::binary);
+  }
+  fs::resize_file(plain, kSize);
+  const std::string sign = "'" SNS_SOURCE_DIR "/tools/sign-program' --cert '" + kFixtures + "orlune.pem' --key '" +
+                           kFixtures + "orlune.key' '" + plain.string() + "' '" + program.string() + "'";
+  ASSERT_EQ(std::system(sign.c_str()), 0);
+  fs::remove(plain);
+
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  const auto verdict = platform::verifyCodeSignature(program.string(), kPublisher, kCaFile);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_TRUE(verdict.valid) << verdict.reason;
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "KiB more at the peak";
+}
+
+// Something other than a file in the program's place is refused at once;
+// a FIFO with no writer is never waited on.
+TEST(CodeSignature, AFifoIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto verdict = platform::verifyCodeSignature(fifo.string(), kPublisher, kCaFile);
+  EXPECT_FALSE(verdict.valid);
+  EXPECT_EQ(verdict.reason, "not a regular file");
 }
 
 }  // namespace
