@@ -84,6 +84,14 @@ def content_hash(data):
     return hashlib.sha256(data).hexdigest()
 
 
+def read_back(f):
+    """What a run wrote into one of its output files, as text with universal
+    newlines (as a text-mode pipe gives it)."""
+    f.flush()
+    f.seek(0)
+    return f.read().decode("utf-8", errors="replace").replace("\r\n", "\n").replace("\r", "\n")
+
+
 class Game:
     """A sample game: a signed program that records how it was started, and data files."""
 
@@ -235,11 +243,21 @@ class LauncherTest(unittest.TestCase):
         command = self.launcher_command(*args, prefix=prefix)
         if WINDOWS:
             e.update(wine_environment())
-        started = time.monotonic()
-        proc = subprocess.run(command, cwd=self.work, env=e, capture_output=True, text=True, timeout=timeout,
-                              preexec_fn=preexec_fn)
-        self.elapsed = time.monotonic() - started
-        self.stdout, self.stderr, self.code = proc.stdout, proc.stderr, proc.returncode
+        # Files, not pipes: the run waits for the launcher alone. A process
+        # it leaves behind (under Wine, a service its game started) may keep
+        # the streams open long after the launcher ends.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            started = time.monotonic()
+            proc = subprocess.Popen(command, cwd=self.work, env=e, stdout=out, stderr=err, preexec_fn=preexec_fn)
+            try:
+                proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                self.fail(f"the launcher still ran after {timeout} s\nstdout:\n{read_back(out)}\n"
+                          f"stderr:\n{read_back(err)}")
+            self.elapsed = time.monotonic() - started
+            self.stdout, self.stderr, self.code = read_back(out), read_back(err), proc.returncode
         if wait_for_game and self.code == 0:
             self.wait_for(self.args_file, GAME_START_WAIT_S)
         return proc
