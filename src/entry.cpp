@@ -12,18 +12,11 @@
 #include "native/Loop.h"
 #include "native/MessageBox.h"
 #include "platform/CommandLine.h"
+#include "platform/Export.h"
 #include "platform/Process.h"
 #include "runtime/Std.h"
 #include "runtime/Thrown.h"
 #include "runtime/Trace.h"
-
-// Exported from the executable itself: in the dynamic symbol table of the
-// ELF file, in the export table of the PE file.
-#ifdef _WIN32
-#define SNS_EXPORT __declspec(dllexport)
-#else
-#define SNS_EXPORT __attribute__((visibility("default")))
-#endif
 
 // Hybrid-graphics drivers run the process on the discrete GPU when these are
 // exported with the value 1.
