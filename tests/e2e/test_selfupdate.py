@@ -61,13 +61,17 @@ class VersionCheck(LauncherTest):
                 self.args_file.unlink()
 
     def test_the_launcher_exits_about_a_second_after_the_patchers_start(self):
-        self.run_with("1.0.6")
+        self.server.clear_requests()
+        self.run_with("1.0.6", wait_for_game=False)
         ended = time.time()
         self.assertEqual(self.code, 0, self.stderr)
-        started = self.args_file.stat().st_mtime  # the patcher writes its record as it starts
-        # The exit timer's second, loosely (the patcher takes a moment to
-        # write its record): well after the start, not at once.
-        self.assertGreaterEqual(ended - started, 0.5)
+        self.assertEqual(self.requested_paths()[-1], "/patcher.zip")
+        self.assertEqual(self.game_record()["args"], [])
+        # The patcher starts only once its archive is in, so its start lies
+        # after that request; the exit timer's second runs from the start.
+        # (The patcher's own record is no clock for it: under Wine a program
+        # may take most of a second to write its first byte.)
+        self.assertGreaterEqual(ended - self.server.last_request_time(), 0.95)
 
     def test_malformed_or_missing_versions_start_nothing(self):
         for version in ("1.0", "1.0.5.1", "", "v1", None):

@@ -83,6 +83,10 @@ class UpdateServer:
     def requests(self):
         return self._lines(self._log)
 
+    def last_request_time(self):
+        """When the latest request came in, by the wall clock."""
+        return os.stat(self._log).st_mtime
+
     def clear_requests(self):
         for path in (self._log, self._connections):
             open(path, "w").close()
