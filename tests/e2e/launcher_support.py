@@ -76,6 +76,22 @@ def wine_environment():
     return {"LC_ALL": "C.UTF-8"}
 
 
+def run_helper(prefix, program, *args):
+    """Runs one of the test's Windows helper programs in the prefix. Each
+    says why when it fails; under load Wine now and then ends one at once
+    with no word at all, and that start is made again (at most twice), noted
+    in retries.log as scripts/windows/wine-run does for test programs."""
+    for attempt in (1, 2, 3):
+        proc = subprocess.run([str(WINE_RUN), "--prefix", str(prefix), str(program), *args],
+                              env=wine_environment(), capture_output=True, text=True)
+        if proc.returncode == 0 or proc.stdout or proc.stderr or attempt == 3:
+            return proc
+        with open(WINE_DIR / "retries.log", "a", encoding="utf-8") as log:
+            log.write(f"{time.strftime('%Y-%m-%dT%H:%M:%S%z')} {Path(program).name} {' '.join(args)}: "
+                      f"status {proc.returncode} before any output (attempt {attempt})\n")
+        time.sleep(1)
+
+
 def windows_path(rel):
     return "\\" + rel.replace("/", "\\")
 
@@ -133,7 +149,10 @@ class LauncherTest(unittest.TestCase):
     def setUp(self):
         if not LAUNCHER.exists():
             self.fail(f"test launcher missing: {LAUNCHER}")
+        # Each piece is taken down by a cleanup made with it, so a setUp that
+        # fails halfway leaves no server holding the port for the next test.
         self.tmp = Path(tempfile.mkdtemp(prefix="sns-e2e-"))
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
         self.data_home = self.tmp / "xdg"
         # The folder that holds the launcher's storage folder.
         self.storage_home = self.data_home
@@ -142,6 +161,9 @@ class LauncherTest(unittest.TestCase):
             WINE_DIR.mkdir(parents=True, exist_ok=True)
             self.prefix = Path(tempfile.mkdtemp(prefix="e2e-", dir=WINE_DIR))
             self.prefix.rmdir()
+            self.addCleanup(shutil.rmtree, self.prefix, ignore_errors=True)
+            # Ends whatever still runs in the prefix (a game started last).
+            self.addCleanup(self.end_wine_session)
             self.storage_home = self.prefix / "drive_c" / "users" / getpass.getuser() / "AppData" / "Roaming"
         self.storage = self.storage_home / "Orlune" / "SNS-Desktop"
         self.root = self.tmp / "www"
@@ -152,16 +174,9 @@ class LauncherTest(unittest.TestCase):
         self.args_file = self.tmp / "game-args.json"
         self.server = UpdateServer(str(self.root), port=TEST_PORT)
         self.server.__enter__()
+        self.addCleanup(self.server.__exit__, None, None, None)
         if WINDOWS:
             self.trust_test_roots()
-
-    def tearDown(self):
-        self.server.__exit__(None, None, None)
-        if WINDOWS:
-            # Ends whatever still runs in the prefix (a game started last).
-            self.end_wine_session()
-            shutil.rmtree(self.prefix, ignore_errors=True)
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
     def end_wine_session(self, wait=False):
         """Ends the prefix's wineserver and every program it runs; with wait, returns once it is gone."""
@@ -177,8 +192,7 @@ class LauncherTest(unittest.TestCase):
         roots = self.tmp / "test-roots.pem"
         roots.write_bytes((FIXTURES_DIR / "tls" / "ca.pem").read_bytes() +
                           (FIXTURES_DIR / "codesign" / "ca.pem").read_bytes())
-        proc = subprocess.run([str(WINE_RUN), "--prefix", str(self.prefix), str(find_built("trust-ca")),
-                               seen_path(roots)], env=wine_environment(), capture_output=True, text=True)
+        proc = run_helper(self.prefix, find_built("trust-ca"), seen_path(roots))
         self.assertEqual(proc.returncode, 0, proc.stderr)
 
     # --- server side -------------------------------------------------------
