@@ -1,6 +1,6 @@
 """The full launcher window in a real borderless X window (Xvfb).
 
-The outer test runs the RealWindow cases inside one xvfb-run; each case
+The outer test runs the RealWindow cases on one X server of its own; each case
 starts tests/helpers/launcher-window, which creates "ui.Window" by name, and
 drives it with xdotool.
 """
@@ -20,7 +20,10 @@ TITLE = "SNS launcher window"
 START_X, START_Y = 200, 150
 WIDTH, HEIGHT = 1000, 700
 INNER = "SNS_XVFB_INNER"
-TOOLS = ("xvfb-run", "xdotool", "xwininfo", "import")
+TOOLS = ("Xvfb", "xdotool", "xwininfo", "import")
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb import Xvfb  # noqa: E402
 
 
 def run(*args, timeout=20):
@@ -34,12 +37,11 @@ class LauncherWindowXvfb(unittest.TestCase):
         if missing:
             self.skipTest("missing " + ", ".join(missing))
         env = dict(os.environ, **{INNER: "1"})
-        env.pop("DISPLAY", None)
         env.pop("SDL_VIDEODRIVER", None)
-        p = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", sys.executable, "-m", "unittest", "-v",
-                            "test_launcher_window_xvfb.RealWindow"],
-                           cwd=os.path.dirname(os.path.abspath(__file__)), env=env, capture_output=True, text=True,
-                           timeout=300)
+        with Xvfb() as x:
+            p = subprocess.run([sys.executable, "-m", "unittest", "-v", "test_launcher_window_xvfb.RealWindow"],
+                               cwd=os.path.dirname(os.path.abspath(__file__)), env=x.environment(env),
+                               capture_output=True, text=True, timeout=300)
         sys.stderr.write(p.stdout + p.stderr)
         self.assertEqual(p.returncode, 0, p.stderr[-3000:])
         self.assertNotIn("skipped", p.stderr)

@@ -9,33 +9,9 @@ import unittest
 from pathlib import Path
 
 from launcher_support import WINDOWS, Game, LauncherTest, seen_path, wine_environment
+from xvfb import Xvfb
 
 TITLE = "Solvara:Nebular Strife"
-
-
-class Xvfb:
-    """An X server of the test's own. Xvfb picks a free display itself and
-    names it once it takes connections: the Linux and the Windows suites run
-    at the same time, each with such a server."""
-
-    def __init__(self, width, height):
-        r, w = os.pipe()
-        try:
-            self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24",
-                                          "-nolisten", "tcp"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(w,))
-        finally:
-            os.close(w)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
-        if not number:
-            self.proc.wait(5)
-            raise RuntimeError("Xvfb did not start")
-        self.display = f":{number}"
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait(5)
 
 
 def window_geometry(display, title):
@@ -100,13 +76,13 @@ class ViewUnderXvfb(LauncherTest):
                 time.sleep(0.25)
             out, err = proc.communicate(timeout=30)
             self.assertEqual(proc.returncode, 0, err)
-            return geometry, shots
+            return geometry, shots, err
         finally:
             x.close()
 
     def check(self, width, height, expected, scale):
-        geometry, shots = self.run_on_screen(width, height)
-        self.assertEqual(geometry, expected)
+        geometry, shots, err = self.run_on_screen(width, height)
+        self.assertEqual(geometry, expected, err)
         self.assertTrue(shots, "no screenshot taken")
         ox, oy = expected[0], expected[1]
 

@@ -10,9 +10,12 @@ import unittest
 BUILD = os.environ.get("SNS_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 PROBE = os.path.join(BUILD, "tests", "helpers", "window-probe", "window-probe")
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb import Xvfb  # noqa: E402
+
 
 def inner():
-    """Runs inside xvfb-run: drives the probe and prints what it saw."""
+    """Runs on the test's X server: drives the probe and prints what it saw."""
     env = dict(os.environ)
     env.pop("SDL_VIDEODRIVER", None)
     probe = subprocess.Popen([PROBE], stdout=subprocess.PIPE, text=True, env=env)
@@ -40,13 +43,12 @@ def inner():
 
 
 class WindowUnderXvfb(unittest.TestCase):
-    @unittest.skipUnless(shutil.which("xvfb-run") and shutil.which("xdotool"), "needs xvfb-run and xdotool")
+    @unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"), "needs Xvfb and xdotool")
     def test_geometry_and_pointer_input(self):
         self.assertTrue(os.path.exists(PROBE), PROBE)
-        env = dict(os.environ, SNS_BUILD_DIR=BUILD)
-        env.pop("DISPLAY", None)
-        run = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", sys.executable, __file__, "--inner"],
-                             capture_output=True, text=True, timeout=120, env=env)
+        with Xvfb() as x:
+            run = subprocess.run([sys.executable, __file__, "--inner"], capture_output=True, text=True, timeout=120,
+                                 env=x.environment(dict(os.environ, SNS_BUILD_DIR=BUILD)))
         out = run.stdout.splitlines()
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         self.assertIn("screen 1920 1080", out)
