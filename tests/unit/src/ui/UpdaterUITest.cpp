@@ -11,6 +11,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -36,17 +39,30 @@ protected:
     // An empty local list, as zlib stores it, in the storage folder (on
     // Windows the test's own Wine prefix keeps it).
     std::string data = kit::native::FileSystem::prefPath("Orlune", "SNS-Desktop") + "data";
-    std::filesystem::create_directories(data);
     const Bytef empty[] = {'{', '}'};
     Bytef packed[64];
     uLongf packedSize = sizeof packed;
     ASSERT_EQ(compress(packed, &packedSize, empty, sizeof empty), Z_OK);
-    testing_support::writeFile(data + "/manifest.dat", std::string(reinterpret_cast<char*>(packed), packedSize));
+    putInPlace(data + "/manifest.dat", std::string(reinterpret_cast<char*>(packed), packedSize));
     core::Config::manifestData = runtime::Dynamic(runtime::makeObject({}));
   }
   void TearDown() override {
     kit::native::Video::__setDesktopSize(0, 0);
     testing_support::setEnvironment("XDG_DATA_HOME", savedDataHome_);
+  }
+
+  // Under Wine every case of this program shares one storage folder, and
+  // ctest runs the cases at once: the file goes in whole, by a rename, and
+  // only where it is not in place yet, so that no case reads it half-written.
+  static void putInPlace(const std::filesystem::path& path, const std::string& bytes) {
+    if (testing_support::readText(path) == bytes) return;
+    const auto temporary = path.string() + ".tmp" + std::to_string(std::random_device{}());
+    testing_support::writeFile(temporary, bytes);
+    std::error_code failed;
+    std::filesystem::rename(temporary, path, failed);
+    if (failed) std::filesystem::remove(temporary);
+    // A rename refused because a case has the file open leaves that case's copy.
+    ASSERT_EQ(testing_support::readText(path), bytes) << failed.message();
   }
 
   // The view on a screen of this size; the window starts at 800 by 600.
