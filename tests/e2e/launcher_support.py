@@ -76,22 +76,6 @@ def wine_environment():
     return {"LC_ALL": "C.UTF-8"}
 
 
-def run_helper(prefix, program, *args):
-    """Runs one of the test's Windows helper programs in the prefix. Each
-    says why when it fails; under load Wine now and then ends one at once
-    with no word at all, and that start is made again (at most twice), noted
-    in retries.log as scripts/windows/wine-run does for test programs."""
-    for attempt in (1, 2, 3):
-        proc = subprocess.run([str(WINE_RUN), "--prefix", str(prefix), str(program), *args],
-                              env=wine_environment(), capture_output=True, text=True)
-        if proc.returncode == 0 or proc.stdout or proc.stderr or attempt == 3:
-            return proc
-        with open(WINE_DIR / "retries.log", "a", encoding="utf-8") as log:
-            log.write(f"{time.strftime('%Y-%m-%dT%H:%M:%S%z')} {Path(program).name} {' '.join(args)}: "
-                      f"status {proc.returncode} before any output (attempt {attempt})\n")
-        time.sleep(1)
-
-
 def windows_path(rel):
     return "\\" + rel.replace("/", "\\")
 
@@ -192,7 +176,8 @@ class LauncherTest(unittest.TestCase):
         roots = self.tmp / "test-roots.pem"
         roots.write_bytes((FIXTURES_DIR / "tls" / "ca.pem").read_bytes() +
                           (FIXTURES_DIR / "codesign" / "ca.pem").read_bytes())
-        proc = run_helper(self.prefix, find_built("trust-ca"), seen_path(roots))
+        proc = subprocess.run([str(WINE_RUN), "--helper", str(self.prefix), str(find_built("trust-ca")),
+                               seen_path(roots)], env=wine_environment(), capture_output=True, text=True)
         self.assertEqual(proc.returncode, 0, proc.stderr)
 
     # --- server side -------------------------------------------------------
