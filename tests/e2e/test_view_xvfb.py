@@ -8,7 +8,7 @@ import time
 import unittest
 from pathlib import Path
 
-from launcher_support import WINDOWS, Game, LauncherTest, seen_path, wine_environment
+from launcher_support import BUILD_DIR, WINDOWS, Game, LauncherTest, seen_path, wine_environment
 from xvfb import Xvfb
 
 TITLE = "Solvara:Nebular Strife"
@@ -99,8 +99,11 @@ class ViewUnderXvfb(LauncherTest):
         completed = [s for s in shots if green(at(s, 300, 766)) and green(at(s, 1150, 766))]
         self.assertTrue(completed, "no screenshot shows the full bar")
         shot = completed[-1]
-        keep = Path(os.environ.get("SNS_SCREENSHOT_KEEP", "/tmp")) / f"sns-view-{width}x{height}.png"
-        shutil.copy(shot, keep)
+        # Kept for a look afterwards, in this build's own folder: two runs on
+        # one machine never share it.
+        keep = Path(os.environ.get("SNS_SCREENSHOT_KEEP", BUILD_DIR / "screenshots"))
+        keep.mkdir(parents=True, exist_ok=True)
+        shutil.copy(shot, keep / f"sns-view-{width}x{height}.png")
         # Rows 0 to 20 are transparent: the stage colour shows, not the picture.
         self.assertEqual(at(shot, 700, 10), at(shot, 10, 10))
 
