@@ -8,15 +8,23 @@ option(SNS_FUZZ "Build the libFuzzer targets in fuzz/ and run each briefly as a 
 set(SNS_FUZZ_SECONDS "15" CACHE STRING "Seconds each fuzz target runs as a test")
 
 if(SNS_SANITIZE)
-  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=${SNS_SANITIZE};-fno-sanitize-recover=all;-fno-omit-frame-pointer>")
+  # Line tables alone: a report names file and line, at a fraction of the
+  # cost of full debug information.
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=${SNS_SANITIZE};-fno-sanitize-recover=all;-fno-omit-frame-pointer;-gline-tables-only>")
   add_link_options(-fsanitize=${SNS_SANITIZE})
 endif()
 
-if(SNS_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "SNS_FUZZ needs clang (e.g. -DCMAKE_CXX_COMPILER=clang++-16)")
-  endif()
-  # Coverage for every library the targets reach; libFuzzer's main is
-  # linked into the fuzz targets alone.
-  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=fuzzer-no-link>")
+if(SNS_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "SNS_FUZZ needs clang (e.g. -DCMAKE_CXX_COMPILER=clang++-16)")
 endif()
+
+# Coverage for the libraries the fuzz targets reach, and nothing else: the
+# tests and their helpers need none. libFuzzer's main is linked into the fuzz
+# targets alone.
+function(sns_fuzz_coverage)
+  if(SNS_FUZZ)
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=fuzzer-no-link>")
+    endforeach()
+  endif()
+endfunction()

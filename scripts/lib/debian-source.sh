@@ -58,20 +58,41 @@ EOF
 }
 
 # Runs one package's build_NAME in the background; its log goes to
-# logs/NAME.log and a stamp marks it built, so a run that stopped half-way
-# goes on where it stopped.
+# logs/NAME.log, ending with the time it took, and a stamp marks it built,
+# so a run that stopped half-way goes on where it stopped.
 declare -A pid
 start() {
   local name=$1
   [[ -f $prefix/.built-$name ]] && return 0
-  ( cd "$work/src/$name" && "build_$name" && touch "$prefix/.built-$name" ) >"$prefix/logs/$name.log" 2>&1 &
+  (
+    cd "$work/src/$name"
+    TIMEFORMAT="$name: built in %R s wall, %U s user, %S s system"
+    time "build_$name" && touch "$prefix/.built-$name"
+  ) >"$prefix/logs/$name.log" 2>&1 &
   pid[$name]=$!
 }
-# Waits for the named builds; the first that failed ends the run with its log.
+# The packages whose builds still run.
+building() {
+  local name names=()
+  for name in "${!pid[@]}"; do
+    kill -0 "${pid[$name]}" 2>/dev/null && names+=("$name")
+  done
+  echo "${names[*]}"
+}
+# Waits for the named builds, saying every minute which still run; the first
+# that failed ends the run with its log. `cold_time` says how long a whole
+# cold build takes.
 finish() {
-  local name
+  local name next=$((SECONDS - started + 60))
   for name; do
     [[ -n ${pid[$name]:-} ]] || continue
+    while kill -0 "${pid[$name]}" 2>/dev/null; do
+      sleep 1
+      if ((SECONDS - started >= next)); then
+        echo "$who: still building $(building) ($(((SECONDS - started) / 60)) min so far; $cold_time)" >&2
+        next=$((next + 60))
+      fi
+    done
     if ! wait "${pid[$name]}"; then
       # The other builds are let finish, so that a second run has less to do.
       wait || true
