@@ -12,6 +12,7 @@ import re
 import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 from pathlib import Path
@@ -191,37 +192,44 @@ def _lines(chunks):
     return out
 
 
+MEASURE = BUILD / "bench" / "common" / "bench_measure"
+
+
 def measure(cmd, env=None, cwd=None):
-    """Runs cmd and waits for it: wall seconds, CPU seconds (user + system of
-    it and of the children it waited for), peak resident MiB (the largest of
-    them), its standard output, its standard error as (time, line) with the
-    wall-clock time each line arrived, and the wall-clock time of the start."""
+    """Runs cmd (through bench_measure, see there) and waits for it: wall
+    seconds, CPU seconds (user + system of it and of the children it waited
+    for), peak resident MiB (the largest of them), its standard output, its
+    standard error as (time, line) with the wall-clock time each line
+    arrived, and the wall-clock time of its start."""
+    if not MEASURE.exists():
+        sys.exit(f"{MEASURE} is not built: run scripts/bench")
     out_r, out_w = os.pipe()
     err_r, err_w = os.pipe()
     chunks_out, chunks_err = [], []
-    start = time.time()
-    t0 = time.monotonic()
-    proc = subprocess.Popen([str(c) for c in cmd], env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out_w,
-                            stderr=err_w)
+    used = tempfile.NamedTemporaryFile(prefix="sns-bench-", suffix=".usage", delete=False)
+    used.close()
+    proc = subprocess.Popen([str(MEASURE), used.name, *map(str, cmd)], env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                            stdout=out_w, stderr=err_w)
     os.close(out_w)
     os.close(err_w)
     readers = [threading.Thread(target=_drain, args=(fd, c), daemon=True)
                for fd, c in ((out_r, chunks_out), (err_r, chunks_err))]
     for r in readers:
         r.start()
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.monotonic() - t0
-    proc.returncode = os.waitstatus_to_exitcode(status)
+    proc.wait()
     for r in readers:
         # A program it started may hold the pipes a little longer.
         r.join(10)
     stdout = b"".join(d for _, d in chunks_out).decode("utf-8", "replace")
     lines = _lines(chunks_err)
-    if proc.returncode != 0:
+    fields = Path(used.name).read_text().split()
+    os.unlink(used.name)
+    if proc.returncode != 0 or len(fields) != 6:
         tail = "\n".join(text for _, text in lines[-30:])
         sys.exit(f"benchmark command failed ({proc.returncode}): {' '.join(map(str, cmd))}\n{tail}")
-    return {"wall": wall, "cpu": usage.ru_utime + usage.ru_stime, "peak": usage.ru_maxrss / 1024,
-            "stdout": stdout, "lines": lines, "start": start}
+    wall, user, system, peak = float(fields[0]), float(fields[1]), float(fields[2]), int(fields[3])
+    return {"wall": wall, "cpu": user + system, "peak": peak / 1024, "stdout": stdout, "lines": lines,
+            "start": float(fields[5])}
 
 
 def file_time(path):
@@ -380,7 +388,7 @@ def summary(results, runs):
                 f"{_spread([r['cpu'] for r in rs], lambda v: f'{v:.3f}'):>22} "
                 f"{_spread([r['peak'] for r in rs], lambda v: f'{v:.0f}'):>20} {min(loads):5.1f}-{max(loads):<5.1f}")
         if rs[0].get("xcpu") is not None:
-            line += f"  X server CPU {median([r['xcpu'] for r in rs]):.3f} s"
+            line += f"  X server CPU {median([r['xcpu'] for r in rs]):.2f} s"
         print(line)
 
 
@@ -417,3 +425,5 @@ def phases(results, names, steps):
     print("each span ends at:")
     for label, _, source in steps:
         print(f"  {label.strip().split(':')[0]}: {source}")
+    print("  (trace lines are timed as this script reads them, a few ms late under load; the server's log counts "
+          "in ms; file times count to the kernel's clock tick, a few ms early)")
