@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"StampTimeAltered", "pe/expired-stamped.exe", replaceText("20200601120000Z", "20200602120000Z"),
              kPublisher, false, "time stamp: does not verify"},
         Case{"StampedUnexpiredSigner", "pe/good-stamped.exe", nullptr, kPublisher, true, "verified"},
+        Case{"SignersOwnSigningTimeIsNoStamp", "pe/expired-signing-time.exe", nullptr, kPublisher, false,
+             "signer chain: certificate has expired"},
         Case{"ExpiredSignerCounterSignedWhileValid", "pe/expired-countersigned.exe", nullptr, kPublisher, true,
              "verified"},
         Case{"ExpiredSignerCounterSignedAfterExpiry", "pe/expired-countersigned-late.exe", nullptr, kPublisher,
