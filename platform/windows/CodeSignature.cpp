@@ -470,6 +470,9 @@ SignatureVerdict verifyCodeSignature(const std::string& path, const std::string&
   if (!program.reader()(layout->signatureOffset, signature.data(), signature.size()))
     return refuse("cannot read the file");
 
+  // WinVerifyTrust reads the handle from its start.
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(program.handle(), start, nullptr, FILE_BEGIN)) return refuse("cannot read the file");
   Trust trust(*wide, program.handle());
   const LONG result = trust.result();
   if (result != ERROR_SUCCESS && !isRecheckedVerdict(result, caFile)) return refuse(trustFailure(result));
