@@ -26,8 +26,11 @@ void startThroughInterpreter(const std::string& path);
 std::string escapeWindowsArgument(const std::string& arg);
 std::string windowsCommandLine(const std::string& program,
                                const std::vector<std::optional<std::string>>& args);
-// `comspec` null: "cmd.exe".
+// The patcher's start through the interpreter (`comspec` null: "cmd.exe"),
+// which is started in the patcher's folder and given only the program's
+// bare file name: no text of the folder reaches the line, where the
+// interpreter would expand %NAME% and !NAME! in it.
 std::string windowsInterpreterCommandLine(const std::optional<std::string>& comspec,
-                                          const std::string& path);
+                                          const std::string& programName);
 
 }  // namespace platform

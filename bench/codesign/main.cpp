@@ -1,7 +1,8 @@
 // Signature check of programs of 1 to 256 MiB with an appended signature,
 // signed once per size by tools/sign-program with the fixture certificates,
-// and of the small signed PE fixture. The signed files are kept in
-// $TMPDIR/sns-bench-codesign for the next run (about 270 MiB).
+// and of the small signed PE fixtures, with and without a time stamp. The
+// signed files are kept in $TMPDIR/sns-bench-codesign for the next run
+// (about 270 MiB).
 
 #include "platform/CodeSignature.h"
 
@@ -52,15 +53,19 @@ void AppendedSignature(benchmark::State& state) {
 }
 BENCHMARK(AppendedSignature)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
 
-void SmallPe(benchmark::State& state) {
-  const auto path = kFixtures + "pe/good.exe";
+// The small signed PE fixtures: plain, and time-stamped by either kind (the
+// stamp's own signature and chain are checked too).
+void SmallPe(benchmark::State& state, const char* fixture) {
+  const auto path = kFixtures + fixture;
   for (auto _ : state) {
     auto verdict = platform::verifyCodeSignature(path, "Orlune", kFixtures + "ca.pem");
     if (!verdict.valid) state.SkipWithError(verdict.reason.c_str());
     benchmark::DoNotOptimize(verdict);
   }
 }
-BENCHMARK(SmallPe)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SmallPe, plain, "pe/good.exe")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SmallPe, rfc3161_stamp, "pe/expired-stamped.exe")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SmallPe, counter_signature, "pe/expired-countersigned.exe")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -39,12 +39,12 @@ std::string windowsCommandLine(const std::string& program,
 }
 
 std::string windowsInterpreterCommandLine(const std::optional<std::string>& comspec,
-                                          const std::string& path) {
-  // Without /S, cmd keeps the quotes of "/C "path"" only when the path holds
-  // none of & < > ( ) @ ^ |; a profile folder like "C:\Users\Ann (Work)"
-  // would then split the path at its spaces. With /S cmd always strips
-  // exactly the outer pair, so the path stays quoted whatever it holds.
-  return "\"" + comspec.value_or("cmd.exe") + "\" /S /C \"\"" + path + "\"\"";
+                                          const std::string& programName) {
+  // /D: no AutoRun commands from the registry. /V:OFF: no delayed
+  // expansion, whatever the registry says. /S: exactly the outer pair of
+  // quotes is stripped, so the name stays quoted. ".\" runs the program in
+  // the current folder and nothing that the search path holds.
+  return "\"" + comspec.value_or("cmd.exe") + "\" /D /V:OFF /S /C \"\".\\" + programName + "\"\"";
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/CodeSignature.h"
 
+#include "platform/AuthenticodeLayout.h"
+
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
@@ -8,6 +10,7 @@
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs7.h>
+#include <openssl/ts.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -19,6 +22,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +47,7 @@ using StorePtr = std::unique_ptr<X509_STORE, Free<X509_STORE_free>>;
 using StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Free<X509_STORE_CTX_free>>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Free<EVP_MD_CTX_free>>;
 void freeCertStack(STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); }
+void freeBytes(unsigned char* p) { OPENSSL_free(p); }
 void freeStackOnly(STACK_OF(X509) * s) { sk_X509_free(s); }
 using CertStackPtr = std::unique_ptr<STACK_OF(X509), Free<freeCertStack>>;
 using BorrowedCertStackPtr = std::unique_ptr<STACK_OF(X509), Free<freeStackOnly>>;
@@ -176,39 +181,42 @@ BioPtr contentRangeBio(ContentRange& range) {
   return bio;
 }
 
-// Little-endian fields of an untrusted header; every read is checked
-// against the file, with offsets in 64 bits so no sum can wrap.
-bool readLe(const Program& b, uint64_t offset, int width, uint32_t& value) {
-  unsigned char field[4];
-  if (width > 4 || !b.read(offset, field, static_cast<uint64_t>(width))) return false;
-  value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | field[i];
-  return true;
-}
-
 // ---- Signer checks shared by both layouts ----
 
-std::optional<std::string> checkChain(X509* signer, STACK_OF(X509) * untrusted,
-                                      const std::string& caFile) {
+// The roots of `caFile` (empty: the system's) in a store whose checks run
+// at `when` (nothing: now).
+StorePtr trustedRoots(const std::string& caFile, std::optional<time_t> when) {
   StorePtr store(X509_STORE_new());
-  if (!store) return "out of memory";
+  if (!store) return nullptr;
   const int loaded = caFile.empty() ? X509_STORE_set_default_paths(store.get())
                                     : X509_STORE_load_file(store.get(), caFile.c_str());
-  if (loaded != 1) return "cannot load the trusted roots";
+  if (loaded != 1) return nullptr;
+  if (when) X509_VERIFY_PARAM_set_time(X509_STORE_get0_param(store.get()), *when);
+  return store;
+}
+
+// `what` names the certificate in the reason: "signer" or "time stamp".
+std::optional<std::string> checkChain(X509* cert, STACK_OF(X509) * untrusted, const std::string& caFile,
+                                      std::optional<time_t> when, const std::string& what) {
+  StorePtr store = trustedRoots(caFile, when);
+  if (!store) return "cannot load the trusted roots";
   StoreCtxPtr ctx(X509_STORE_CTX_new());
-  if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), signer, untrusted) != 1)
+  if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), cert, untrusted) != 1)
     return "cannot set up the chain check";
   if (X509_verify_cert(ctx.get()) != 1)
-    return std::string("signer chain: ") +
-           X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+    return what + " chain: " + X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
   return std::nullopt;
 }
 
+// A certificate without the extension would allow every use; a signer has
+// to say so explicitly.
 bool allowsCodeSigning(X509* cert) {
-  // A certificate without the extension would allow every use; a code
-  // signer has to say so explicitly.
   return (X509_get_extension_flags(cert) & EXFLAG_XKUSAGE) &&
          (X509_get_extended_key_usage(cert) & XKU_CODE_SIGN);
+}
+bool allowsTimeStamping(X509* cert) {
+  return (X509_get_extension_flags(cert) & EXFLAG_XKUSAGE) &&
+         (X509_get_extended_key_usage(cert) & XKU_TIMESTAMP);
 }
 
 bool namesPublisher(X509* cert, const std::string& publisher) {
@@ -226,11 +234,12 @@ bool namesPublisher(X509* cert, const std::string& publisher) {
   return false;
 }
 
-SignatureVerdict checkSigner(STACK_OF(X509) * signers, STACK_OF(X509) * certs,
-                             const std::string& publisher, const std::string& caFile) {
+// `when`: the time of a verified time stamp, at which the chain is checked.
+SignatureVerdict checkSigner(STACK_OF(X509) * signers, STACK_OF(X509) * certs, const std::string& publisher,
+                             const std::string& caFile, std::optional<time_t> when = std::nullopt) {
   if (!signers || sk_X509_num(signers) != 1) return refuse("not exactly one signer");
   X509* signer = sk_X509_value(signers, 0);
-  if (auto failure = checkChain(signer, certs, caFile)) return refuse(*failure);
+  if (auto failure = checkChain(signer, certs, caFile, when, "signer")) return refuse(*failure);
   if (!allowsCodeSigning(signer)) return refuse("signer certificate does not allow code signing");
   if (!namesPublisher(signer, publisher)) return refuse("signed by another publisher");
   return {true, "signature verified"};
@@ -238,93 +247,19 @@ SignatureVerdict checkSigner(STACK_OF(X509) * signers, STACK_OF(X509) * certs,
 
 // ---- Authenticode (PE) ----
 
-constexpr uint32_t kCertTableEntry = 4;  // IMAGE_DIRECTORY_ENTRY_SECURITY
-constexpr uint16_t kWinCertRevision2 = 0x0200;
-constexpr uint16_t kWinCertTypePkcsSignedData = 0x0002;
 constexpr const char* kSpcIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";
 constexpr const char* kSpcPeImageDataOid = "1.3.6.1.4.1.311.2.1.15";
 
-struct PeLayout {
-  uint64_t checksumOffset = 0;
-  uint64_t certEntryOffset = 0;  // the directory entry: offset and size, 8 bytes
-  uint64_t certTableOffset = 0;
-  uint64_t certTableSize = 0;
-};
-
-bool isPe(const Program& b) {
-  unsigned char magic[2];
-  return b.read(0, magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+ReadAt readerOf(const Program& file) {
+  return [&file](uint64_t offset, void* out, uint64_t n) { return file.read(offset, out, n); };
 }
 
-std::optional<PeLayout> parsePe(const Program& b, std::string& reason) {
-  reason = "malformed PE headers";
-  uint32_t peOffset = 0, signature = 0, optionalSize = 0, magic = 0;
-  if (!readLe(b, 0x3C, 4, peOffset) || !readLe(b, peOffset, 4, signature) ||
-      signature != 0x00004550)  // "PE\0\0"
-    return std::nullopt;
-  const uint64_t coff = uint64_t(peOffset) + 4;
-  const uint64_t optional = coff + 20;
-  if (!readLe(b, coff + 16, 2, optionalSize) || !readLe(b, optional, 2, magic))
-    return std::nullopt;
-  uint64_t rvaCountField = 0, directories = 0;
-  if (magic == 0x10B) {  // PE32
-    rvaCountField = 92;
-    directories = 96;
-  } else if (magic == 0x20B) {  // PE32+
-    rvaCountField = 108;
-    directories = 112;
-  } else {
-    return std::nullopt;
-  }
-  uint32_t rvaCount = 0;
-  if (!readLe(b, optional + rvaCountField, 4, rvaCount)) return std::nullopt;
-  // The entry must exist and lie inside the optional header as declared.
-  if (rvaCount <= kCertTableEntry || optionalSize < directories + 8 * (kCertTableEntry + 1))
-    return std::nullopt;
-  PeLayout pe;
-  pe.checksumOffset = optional + 64;
-  pe.certEntryOffset = optional + directories + 8 * kCertTableEntry;
-  uint32_t tableOffset = 0, tableSize = 0;
-  if (!readLe(b, pe.certEntryOffset, 4, tableOffset) ||
-      !readLe(b, pe.certEntryOffset + 4, 4, tableSize))
-    return std::nullopt;
-  if (tableOffset == 0 && tableSize == 0) {
-    reason = "not signed";
-    return std::nullopt;
-  }
-  pe.certTableOffset = tableOffset;
-  pe.certTableSize = tableSize;
-  // Bytes after the table would be covered by no digest.
-  if (pe.certTableOffset < pe.certEntryOffset + 8 ||
-      pe.certTableOffset + pe.certTableSize != b.size()) {
-    reason = "certificate table is not at the end of the file";
-    return std::nullopt;
-  }
-  return pe;
-}
-
-// The PKCS#7 blob of the first (and only) WIN_CERTIFICATE entry.
-std::optional<std::pair<uint64_t, uint64_t>> signatureBlob(const Program& b, const PeLayout& pe,
-                                                           std::string& reason) {
-  reason = "malformed certificate table";
-  uint32_t length = 0, revision = 0, type = 0;
-  if (!readLe(b, pe.certTableOffset, 4, length) || !readLe(b, pe.certTableOffset + 4, 2, revision) ||
-      !readLe(b, pe.certTableOffset + 6, 2, type))
-    return std::nullopt;
-  if (length <= 8 || length > pe.certTableSize) return std::nullopt;
-  if (revision != kWinCertRevision2 || type != kWinCertTypePkcsSignedData) {
-    reason = "certificate table holds no Authenticode signature";
-    return std::nullopt;
-  }
-  return std::pair<uint64_t, uint64_t>{pe.certTableOffset + 8, length - 8};
-}
-
-std::optional<Bytes> peImageDigest(const Program& b, const PeLayout& pe, const EVP_MD* md) {
+std::optional<Bytes> peImageDigest(const Program& b, const AuthenticodeLayout& pe, const EVP_MD* md) {
   MdCtxPtr ctx(EVP_MD_CTX_new());
   Bytes piece;
   if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 || !b.digest(ctx.get(), 0, pe.checksumOffset, piece) ||
       !b.digest(ctx.get(), pe.checksumOffset + 4, pe.certEntryOffset - (pe.checksumOffset + 4), piece) ||
-      !b.digest(ctx.get(), pe.certEntryOffset + 8, pe.certTableOffset - (pe.certEntryOffset + 8), piece))
+      !b.digest(ctx.get(), pe.certEntryOffset + 8, pe.tableOffset - (pe.certEntryOffset + 8), piece))
     return std::nullopt;
   Bytes digest(EVP_MAX_MD_SIZE);
   unsigned int n = 0;
@@ -391,28 +326,150 @@ std::optional<IndirectData> indirectData(PKCS7* p7, std::string& reason) {
   return result;
 }
 
-bool isSupportedDigest(int nid) { return nid == NID_sha256 || nid == NID_sha1; }
+bool isSupportedDigest(int nid) {
+  return nid == NID_sha1 || nid == NID_sha256 || nid == NID_sha384 || nid == NID_sha512;
+}
+
+// ---- Time stamps ----
+//
+// A time stamp is an authority's signature over the signer's signature, with
+// the time it saw it: the signer's chain is checked at that time, so that
+// a program stays valid after its signer's certificate has expired. Two
+// kinds sit among the signer's unsigned attributes: an RFC 3161 token and
+// the older Authenticode counter-signature.
+
+constexpr const char* kRfc3161TimeStampOid = "1.3.6.1.4.1.311.3.3.1";
+
+struct TimeStamp {
+  std::optional<time_t> at;     // none: no time stamp, the chain is checked now
+  std::optional<std::string> failure;
+};
+
+TimeStamp stampFailure(std::string reason) { return {std::nullopt, "time stamp: " + std::move(reason)}; }
+
+std::optional<time_t> secondsOf(const ASN1_TIME* time) {
+  struct tm tm {};
+  if (!time || ASN1_TIME_to_tm(time, &tm) != 1) return std::nullopt;
+  return timegm(&tm);
+}
+
+// The value of the signer's first unsigned attribute of this type, which
+// must be a SEQUENCE; null when there is none.
+const ASN1_STRING* unsignedAttribute(PKCS7_SIGNER_INFO* signer, const ASN1_OBJECT* type, bool& malformed) {
+  for (int i = 0; i < X509at_get_attr_count(signer->unauth_attr); ++i) {
+    X509_ATTRIBUTE* attribute = X509at_get_attr(signer->unauth_attr, i);
+    if (OBJ_cmp(X509_ATTRIBUTE_get0_object(attribute), type) != 0) continue;
+    const ASN1_TYPE* value = X509_ATTRIBUTE_get0_type(attribute, 0);
+    if (X509_ATTRIBUTE_count(attribute) != 1 || !value || value->type != V_ASN1_SEQUENCE) {
+      malformed = true;
+      return nullptr;
+    }
+    return value->value.sequence;
+  }
+  return nullptr;
+}
+
+// An RFC 3161 token over the signer's signature value.
+TimeStamp rfc3161Time(const ASN1_STRING* value, const ASN1_OCTET_STRING* signature, const std::string& caFile) {
+  const unsigned char* p = ASN1_STRING_get0_data(value);
+  Pkcs7Ptr token(d2i_PKCS7(nullptr, &p, ASN1_STRING_length(value)));
+  if (!token || !PKCS7_type_is_signed(token.get())) return stampFailure("malformed");
+  std::unique_ptr<TS_TST_INFO, Free<TS_TST_INFO_free>> info(PKCS7_to_TS_TST_INFO(token.get()));
+  if (!info) return stampFailure("malformed");
+  const auto at = secondsOf(TS_TST_INFO_get_time(info.get()));
+  if (!at) return stampFailure("malformed");
+  // The authority's chain is checked at the time it gives, as Windows does:
+  // its certificate may have expired since. The context owns what it is given.
+  std::unique_ptr<TS_VERIFY_CTX, Free<TS_VERIFY_CTX_free>> ctx(TS_VERIFY_CTX_new());
+  StorePtr store = trustedRoots(caFile, at);
+  BioPtr data(BIO_new_mem_buf(ASN1_STRING_get0_data(signature), ASN1_STRING_length(signature)));
+  if (!ctx || !store || !data) return stampFailure("cannot set up the check");
+  TS_VERIFY_CTX_set_store(ctx.get(), store.release());
+  TS_VERIFY_CTX_set_data(ctx.get(), data.release());
+  TS_VERIFY_CTX_set_flags(ctx.get(), TS_VFY_VERSION | TS_VFY_SIGNATURE | TS_VFY_DATA);
+  if (TS_RESP_verify_token(ctx.get(), token.get()) != 1) {
+    bool untrusted = false;
+    for (unsigned long error; (error = ERR_get_error()) != 0;)
+      untrusted = untrusted || (ERR_GET_LIB(error) == ERR_LIB_TS && ERR_GET_REASON(error) == TS_R_CERTIFICATE_VERIFY_ERROR);
+    return stampFailure(untrusted ? "its authority is not trusted" : "does not verify");
+  }
+  return {at, std::nullopt};
+}
+
+// An Authenticode counter-signature: a signer info whose signed attributes
+// hold the digest of the signer's signature value and the signing time.
+TimeStamp counterSignatureTime(const ASN1_STRING* value, PKCS7* p7, const ASN1_OCTET_STRING* signature,
+                               const std::string& caFile) {
+  const unsigned char* p = ASN1_STRING_get0_data(value);
+  std::unique_ptr<PKCS7_SIGNER_INFO, Free<PKCS7_SIGNER_INFO_free>> counter(
+      d2i_PKCS7_SIGNER_INFO(nullptr, &p, ASN1_STRING_length(value)));
+  if (!counter || !counter->issuer_and_serial || !counter->digest_alg || !counter->auth_attr)
+    return stampFailure("malformed");
+  X509* authority = X509_find_by_issuer_and_serial(p7->d.sign->cert, counter->issuer_and_serial->issuer,
+                                                   counter->issuer_and_serial->serial);
+  if (!authority) return stampFailure("its certificate is missing");
+  const int digestNid = OBJ_obj2nid(counter->digest_alg->algorithm);
+  if (!isSupportedDigest(digestNid)) return stampFailure("unsupported digest algorithm");
+  const EVP_MD* md = EVP_get_digestbynid(digestNid);
+
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digestLength = 0;
+  const ASN1_OCTET_STRING* signedDigest = PKCS7_digest_from_attributes(counter->auth_attr);
+  if (!md || EVP_Digest(ASN1_STRING_get0_data(signature), ASN1_STRING_length(signature), digest, &digestLength, md,
+                        nullptr) != 1 ||
+      !signedDigest || static_cast<unsigned int>(ASN1_STRING_length(signedDigest)) != digestLength ||
+      CRYPTO_memcmp(ASN1_STRING_get0_data(signedDigest), digest, digestLength) != 0)
+    return stampFailure("is not for this signature");
+
+  // The signature covers the DER of the signed attributes as a SET.
+  unsigned char* attributes = nullptr;
+  const int attributesLength = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE*>(counter->auth_attr), &attributes,
+                                             ASN1_ITEM_rptr(PKCS7_ATTR_VERIFY));
+  std::unique_ptr<unsigned char, Free<freeBytes>> ownedAttributes(attributes);
+  MdCtxPtr verify(EVP_MD_CTX_new());
+  if (attributesLength <= 0 || !verify ||
+      EVP_DigestVerifyInit(verify.get(), nullptr, md, nullptr, X509_get0_pubkey(authority)) != 1 ||
+      EVP_DigestVerify(verify.get(), counter->enc_digest->data, counter->enc_digest->length, attributes,
+                       static_cast<size_t>(attributesLength)) != 1)
+    return stampFailure("does not verify");
+
+  const ASN1_TYPE* signingTime = PKCS7_get_signed_attribute(counter.get(), NID_pkcs9_signingTime);
+  std::optional<time_t> at;
+  if (signingTime && signingTime->type == V_ASN1_UTCTIME) at = secondsOf(signingTime->value.utctime);
+  if (signingTime && signingTime->type == V_ASN1_GENERALIZEDTIME) at = secondsOf(signingTime->value.generalizedtime);
+  if (!at) return stampFailure("malformed");
+  if (checkChain(authority, p7->d.sign->cert, caFile, at, "time stamp")) return stampFailure("its authority is not trusted");
+  if (!allowsTimeStamping(authority)) return stampFailure("its authority may not time-stamp");
+  return {at, std::nullopt};
+}
+
+// The time of the signer's time stamp, or no time when it has none. A
+// time stamp that does not verify refuses the signature.
+TimeStamp timeStamp(PKCS7* p7, const std::string& caFile) {
+  PKCS7_SIGNER_INFO* signer = sk_PKCS7_SIGNER_INFO_value(PKCS7_get_signer_info(p7), 0);
+  if (!signer || !signer->enc_digest) return stampFailure("malformed");
+  ObjectPtr rfc3161(OBJ_txt2obj(kRfc3161TimeStampOid, 1));
+  if (!rfc3161) return stampFailure("cannot set up the check");
+  bool malformed = false;
+  if (const ASN1_STRING* token = unsignedAttribute(signer, rfc3161.get(), malformed))
+    return rfc3161Time(token, signer->enc_digest, caFile);
+  if (const ASN1_STRING* counter = unsignedAttribute(signer, OBJ_nid2obj(NID_pkcs9_countersignature), malformed))
+    return counterSignatureTime(counter, p7, signer->enc_digest, caFile);
+  if (malformed) return stampFailure("malformed");
+  return {};
+}
 
 SignatureVerdict verifyAuthenticode(const Program& file, const std::string& publisher,
                                     const std::string& caFile) {
   std::string reason;
-  const auto pe = parsePe(file, reason);
+  const auto pe = readAuthenticodeLayout(readerOf(file), file.size(), reason);
   if (!pe) return refuse(reason);
-  const auto blob = signatureBlob(file, *pe, reason);
-  if (!blob) return refuse(reason);
-
-  // The signature and whatever follows it to the end of the table.
-  const auto table = file.bytes(blob->first, file.size() - blob->first);
-  if (!table) return refuse("cannot read the file");
-  const unsigned char* p = table->data();
-  Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(blob->second)));
-  if (!p7 || !PKCS7_type_is_signed(p7.get()) || !p7->d.sign)
+  const auto signature = file.bytes(pe->signatureOffset, pe->signatureLength);
+  if (!signature) return refuse("cannot read the file");
+  const unsigned char* p = signature->data();
+  Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(signature->size())));
+  if (!p7 || p != signature->data() + signature->size() || !PKCS7_type_is_signed(p7.get()) || !p7->d.sign)
     return refuse("malformed signature");
-  // Only zero padding to an 8-byte boundary may follow the signature.
-  const unsigned char* tableEnd = table->data() + table->size();
-  if (tableEnd - p >= 8) return refuse("data after the signature");
-  for (; p < tableEnd; ++p)
-    if (*p != 0) return refuse("data after the signature");
 
   const auto indirect = indirectData(p7.get(), reason);
   if (!indirect) return refuse(reason);
@@ -437,12 +494,14 @@ SignatureVerdict verifyAuthenticode(const Program& file, const std::string& publ
                                PKCS7_NOVERIFY | PKCS7_BINARY) != 1)
     return refuse("signature does not verify");
   BorrowedCertStackPtr signers(PKCS7_get0_signers(p7.get(), nullptr, 0));
-  return checkSigner(signers.get(), p7->d.sign->cert, publisher, caFile);
+  if (!signers || sk_X509_num(signers.get()) != 1) return refuse("not exactly one signer");
+  const TimeStamp stamp = timeStamp(p7.get(), caFile);
+  if (stamp.failure) return refuse(*stamp.failure);
+  return checkSigner(signers.get(), p7->d.sign->cert, publisher, caFile, stamp.at);
 }
 
 // ---- Appended CMS signature in the module-signature layout ----
 
-#ifndef _WIN32
 constexpr char kModuleMagic[] = "~Module signature appended~\n";
 constexpr size_t kModuleMagicLength = sizeof(kModuleMagic) - 1;  // 28
 constexpr size_t kModuleRecordLength = 12;
@@ -491,7 +550,6 @@ SignatureVerdict verifyAppendedCms(const Program& file, const std::string& publi
   CertStackPtr certs(CMS_get1_certs(cms.get()));
   return checkSigner(signers.get(), certs.get(), publisher, caFile);
 }
-#endif
 
 }  // namespace
 
@@ -503,10 +561,8 @@ SignatureVerdict verifyCodeSignature(const std::string& path, const std::string&
   const auto file = Program::open(path, reason);
   if (!file) return refuse(reason);
   if (file->size() == 0) return refuse("empty file");
-  if (isPe(*file)) return verifyAuthenticode(*file, publisher, caFile);
-#ifndef _WIN32
+  if (looksLikePe(readerOf(*file))) return verifyAuthenticode(*file, publisher, caFile);
   if (hasModuleSignature(*file)) return verifyAppendedCms(*file, publisher, caFile);
-#endif
   return refuse("not signed");
 }
 

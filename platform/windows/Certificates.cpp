@@ -76,7 +76,7 @@ ChainEngine exclusiveRootEngine(HCERTSTORE roots, std::string& error) {
 }
 
 std::optional<std::string> chainFailure(const CERT_CONTEXT* cert, HCERTSTORE extra, HCERTCHAINENGINE engine,
-                                        const char* usage, CertChain* built) {
+                                        const char* usage, CertChain* built, const FILETIME* at) {
   CERT_CHAIN_PARA para{};
   para.cbSize = sizeof(para);
   LPSTR usages[] = {const_cast<LPSTR>(usage)};
@@ -84,7 +84,7 @@ std::optional<std::string> chainFailure(const CERT_CONTEXT* cert, HCERTSTORE ext
   para.RequestedUsage.Usage.cUsageIdentifier = 1;
   para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
   const CERT_CHAIN_CONTEXT* chain = nullptr;
-  if (!CertGetCertificateChain(engine, cert, nullptr, extra, &para, CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL,
+  if (!CertGetCertificateChain(engine, cert, const_cast<FILETIME*>(at), extra, &para, CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL,
                                nullptr, &chain))
     return "cannot build the chain: " + errorText(GetLastError());
   CertChain owned(chain);

@@ -35,12 +35,14 @@ CertStore loadPemBundle(const std::string& path, std::string& error);
 ChainEngine exclusiveRootEngine(HCERTSTORE roots, std::string& error);
 
 // Builds the chain of `cert` for one extended key usage (an OID such as
-// szOID_PKIX_KP_CODE_SIGNING) at the current time, without network access.
+// szOID_PKIX_KP_CODE_SIGNING) at `at` (null: the current time), without
+// network access.
 // `engine` null: the system's engine and its Root store. `extra`: further
 // certificates that may complete the chain (those a peer or signature sent).
 // Returns the reason the chain is not trusted, or nothing when it is.
 std::optional<std::string> chainFailure(const CERT_CONTEXT* cert, HCERTSTORE extra, HCERTCHAINENGINE engine,
-                                        const char* usage, CertChain* built = nullptr);
+                                        const char* usage, CertChain* built = nullptr,
+                                        const FILETIME* at = nullptr);
 
 // The text of a chain's error status, worded as OpenSSL words the same
 // failure, so that both platforms give a reader the same reasons.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,8 @@ void makePipe(Handle& childEnd, Handle& launcherEnd, bool childReads) {
     throw ProcessStartError();
 }
 
-void createProcess(const std::string& commandLine) {
+// `folder`: the child's current folder; null: the launcher's.
+void createProcess(const std::string& commandLine, const std::wstring* folder = nullptr) {
   auto line = toUtf16(commandLine);  // CreateProcessW may write into it
   if (!line) throw ProcessStartError();
   Handle childEnds[3], launcherEnds[3];
@@ -78,8 +80,8 @@ void createProcess(const std::string& commandLine) {
   startup.hStdOutput = childEnds[1].h;
   startup.hStdError = childEnds[2].h;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, line->data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &info))
+  if (!CreateProcessW(nullptr, line->data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                      folder ? folder->c_str() : nullptr, &startup, &info))
     throw ProcessStartError();
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
@@ -93,7 +95,13 @@ void startProgram(const std::string& program, const std::vector<std::optional<st
 }
 
 void startThroughInterpreter(const std::string& path) {
-  createProcess(windowsInterpreterCommandLine(environmentVariable(L"COMSPEC"), path));
+  const auto wide = toUtf16(path);
+  if (!wide) throw ProcessStartError();
+  const size_t separator = wide->find_last_of(L"\\/");
+  if (separator == std::wstring::npos || separator + 1 == wide->size()) throw ProcessStartError();
+  const std::wstring folder = wide->substr(0, separator + 1);
+  createProcess(windowsInterpreterCommandLine(environmentVariable(L"COMSPEC"), toUtf8(wide->substr(separator + 1))),
+                &folder);
 }
 
 }  // namespace platform

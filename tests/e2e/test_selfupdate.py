@@ -5,7 +5,8 @@ import subprocess
 import time
 import unittest
 
-from launcher_support import Game, LAUNCHER, LauncherTest, find_built, seen_path, sign_program
+from launcher_support import (WINDOWS, WINE_RUN, Game, LAUNCHER, LauncherTest, find_built, seen_path, sign_program,
+                              wine_environment)
 
 ARGS = ["TOKEN", "en", "US", "tag"]
 
@@ -72,6 +73,44 @@ class VersionCheck(LauncherTest):
         # (The patcher's own record is no clock for it: under Wine a program
         # may take most of a second to write its first byte.)
         self.assertGreaterEqual(ended - self.server.last_request_time(), 0.95)
+
+    def test_no_text_of_the_storage_path_changes_the_patchers_start(self):
+        # A user name may hold what the command interpreter would read as
+        # its own: variables (OS is set), delayed ones (with delayed
+        # expansion on, as a registry setting may have it), separators and
+        # escapes. The patcher is started whatever the storage path holds.
+        folder = "Ann %OS% %nosuchvar% !x! & echo ^ J\u00f6rg \u65e5\u672c"
+        if WINDOWS:
+            home = f"C:\\users\\{folder}\\AppData\\Roaming"
+            self.set_registry(r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders",
+                              "AppData", "REG_SZ", home)
+            self.set_registry(r"HKCU\Software\Microsoft\Command Processor", "DelayedExpansion", "REG_DWORD", "1")
+            self.storage_home = self.prefix / "drive_c" / "users" / folder / "AppData" / "Roaming"
+        else:
+            self.data_home = self.storage_home = self.tmp / folder / "xdg"
+        self.storage = self.storage_home / "Orlune" / "SNS-Desktop"
+        self.patch = self.storage / "patch"
+        self.run_with("1.0.6", env={"x": "expanded"})
+        self.assertEqual(self.code, 0, self.stderr)
+        record = self.game_record()
+        self.assertIsNotNone(record, self.stderr)
+        self.assertEqual(record["args"], [])
+        # On Windows the interpreter runs it by name in its own folder.
+        started = record["cwd"] + "\\" + record["argv0"] if WINDOWS else record["argv0"]
+        self.assertTrue(os.path.samefile(self.host_path(started), self.patch / "patcher.exe"), record)
+
+    def set_registry(self, key, name, kind, value):
+        proc = subprocess.run([str(WINE_RUN), "--helper", str(self.prefix), "reg", "add", key, "/v", name, "/t", kind,
+                               "/d", value, "/f"], env={**os.environ, **wine_environment()}, capture_output=True,
+                              text=True)
+        self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
+
+    def host_path(self, seen):
+        """The host path of a path that the patcher saw."""
+        if not WINDOWS:
+            return seen
+        drive, rest = seen[0].lower(), seen[2:].replace("\\", "/")
+        return str(self.prefix / "dosdevices" / f"{drive}:") + rest
 
     def test_malformed_or_missing_versions_start_nothing(self):
         for version in ("1.0", "1.0.5.1", "", "v1", None):

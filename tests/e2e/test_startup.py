@@ -1,10 +1,14 @@
 """Start-up: the command line, the manifest request, the game's start and its signature."""
 
+import datetime
+import os
 import shutil
 import subprocess
+import sys
 import unittest
 
-from launcher_support import FIXTURES_DIR, Game, LAUNCHER, WINDOWS, LauncherTest
+from launcher_support import (FIXTURES_DIR, LAUNCHER, SOURCE_DIR, WINDOWS, Game, LauncherTest, find_built,
+                              signing_identity)
 
 ARGS = ["TOKEN", "en", "US", "tag"]
 
@@ -107,6 +111,52 @@ class GameSignature(LauncherTest):
 
     def test_game_of_another_publisher_is_not_started(self):
         self.check_refused(Game(self.tmp / "g2", {"a.txt": b"a"}, identity="other"))
+
+
+@unittest.skipUnless(WINDOWS, "the Linux launcher's own programs carry appended signatures, without time stamps")
+class WindowsGameSignature(LauncherTest):
+    """Authenticode as Windows checks it, against the prefix's own Root store."""
+
+    def game_signed(self, identity, *options):
+        game = Game(self.tmp / "game", {"a.txt": b"a"}, signed=False)
+        exe = game.folder / "Solvara.exe"
+        cert, key = signing_identity(identity)
+        subprocess.run(["osslsigncode", "sign", "-certs", str(cert), "-key", str(key), "-h", "sha256", *options,
+                        "-in", str(find_built("record-args")), "-out", str(exe) + ".signed"], check=True,
+                       capture_output=True)
+        os.replace(str(exe) + ".signed", exe)
+        game.files["Solvara.exe"] = exe.read_bytes()
+        return game
+
+    def run_game(self, game, started):
+        shutil.rmtree(self.storage / "data", ignore_errors=True)  # a full install each time
+        self.args_file.unlink(missing_ok=True)
+        game.archive(self.root / "game.zip")
+        self.publish(self.manifest_for(game))
+        self.run_launcher(*ARGS, wait_for_game=started)
+        self.assertEqual(self.code, 0, self.stderr)
+        if started:
+            self.assertEqual(self.game_record()["args"], ARGS)
+        else:
+            self.assertMessageBox("Update Error", "Could not complete the update.")
+            self.assertFalse(self.args_file.exists())
+
+    def test_an_expired_signer_time_stamped_while_valid_starts(self):
+        tsa = FIXTURES_DIR / "codesign" / "tsa"
+        for when, started in (("2020-06-01 12:00:00", True), ("2022-06-01 12:00:00", False)):
+            with self.subTest(stamped=when):
+                stamp = str(int(datetime.datetime.fromisoformat(when + "+00:00").timestamp()))
+                self.run_game(self.game_signed("expired", "-TSA-certs", f"{tsa}.pem", "-TSA-key", f"{tsa}.key",
+                                               "-TSA-time", stamp), started)
+
+    def test_a_certificate_table_that_holds_more_than_the_signature_is_refused(self):
+        game = self.game_signed("orlune")
+        exe = game.folder / "Solvara.exe"
+        subprocess.run([sys.executable, str(SOURCE_DIR / "tests" / "helpers" / "make-pe" / "grow-certificate-table.py"),
+                        "padding", str(exe), str(exe) + ".padded"], check=True)
+        os.replace(str(exe) + ".padded", exe)
+        game.files["Solvara.exe"] = exe.read_bytes()
+        self.run_game(game, False)
 
 
 @unittest.skipIf(WINDOWS, "every file that passes the Windows check is a program there")

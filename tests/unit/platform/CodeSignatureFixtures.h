@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,15 @@ inline Edit flipAt(size_t offset) {
 inline Edit dropLast(size_t n) {
   return [n](Bytes& b) { b.resize(b.size() - n); };
 }
+// The first `from` in the file becomes `to`, of the same length.
+inline Edit replaceText(std::string from, std::string to) {
+  return [from, to](Bytes& b) {
+    ASSERT_EQ(from.size(), to.size());
+    const auto at = std::search(b.begin(), b.end(), from.begin(), from.end());
+    ASSERT_NE(at, b.end()) << from;
+    std::copy(to.begin(), to.end(), at);
+  };
+}
 inline Edit append(Bytes tail) {
   return [tail](Bytes& b) { b.insert(b.end(), tail.begin(), tail.end()); };
 }
@@ -74,6 +85,9 @@ struct Case {
   const char* reason;  // part of the verdict's reason: refused for the right cause
   // The signer's own name: with it, the verdict must be osslsigncode's.
   std::string signer = kPublisher;
+  // Refused on purpose where osslsigncode accepts: bytes in the certificate
+  // table beside the signature, an MD5 image digest.
+  bool stricterThanOsslsigncode = false;
 };
 
 inline std::string caseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
@@ -93,9 +107,5 @@ Bytes sha256(const Bytes& data);
 // Whether osslsigncode accepts the file against the test root; null when it
 // cannot be run.
 std::optional<bool> osslsigncodeAccepts(const fs::path& path);
-
-// Whether the verdict on a fault of the file's layout carries the system's
-// own reason rather than the one the table names.
-extern const bool kLayoutFaultsHaveOwnReasons;
 
 }  // namespace code_signature_test

@@ -65,16 +65,6 @@ void unknownDigestAlgorithm(Bytes& b) {
   *(at + sha256.size() - 1) = 0x7F;
 }
 
-// WinVerifyTrust names faults of the file's layout by codes of its own,
-// which differ between Windows versions and Wine: where it does, any reason
-// will do.
-bool reasonMatches(const Case& c, const std::string& reason) {
-  if (kLayoutFaultsHaveOwnReasons)
-    for (std::string_view layout : {"not at the end", "malformed certificate table", "malformed PE"})
-      if (layout == c.reason) return !reason.empty();
-  return reason.find(c.reason) != std::string::npos;
-}
-
 class PeSignatureTest : public testing::TestWithParam<Case> {};
 
 TEST_P(PeSignatureTest, VerdictMatchesAndAgreesWithOsslsigncode) {
@@ -83,11 +73,15 @@ TEST_P(PeSignatureTest, VerdictMatchesAndAgreesWithOsslsigncode) {
   const fs::path path = prepare(dir, c.fixture, c.edit, std::string(c.name) + ".exe");
   const auto verdict = platform::verifyCodeSignature(pathText(path), c.publisher, kCaFile);
   EXPECT_EQ(verdict.valid, c.valid) << verdict.reason;
-  EXPECT_TRUE(reasonMatches(c, verdict.reason)) << verdict.reason;
+  EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << verdict.reason;
   const auto osslsigncode = osslsigncodeAccepts(path);
   ASSERT_TRUE(osslsigncode.has_value()) << "cannot run osslsigncode";
-  EXPECT_EQ(platform::verifyCodeSignature(pathText(path), c.signer, kCaFile).valid, *osslsigncode)
-      << "osslsigncode disagrees";
+  const bool ours = platform::verifyCodeSignature(pathText(path), c.signer, kCaFile).valid;
+  if (c.stricterThanOsslsigncode) {
+    EXPECT_TRUE(*osslsigncode && !ours) << "osslsigncode refuses it too, or it is accepted";
+  } else {
+    EXPECT_EQ(ours, *osslsigncode) << "osslsigncode disagrees";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,6 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Good", "pe/good.exe", nullptr, kPublisher, true, "verified"},
         Case{"GoodPe32", "pe/good32.exe", nullptr, kPublisher, true, "verified"},
         Case{"GoodSha1", "pe/good-sha1.exe", nullptr, kPublisher, true, "verified"},
+        Case{"GoodSha384", "pe/good-sha384.exe", nullptr, kPublisher, true, "verified"},
+        Case{"GoodSha512", "pe/good-sha512.exe", nullptr, kPublisher, true, "verified"},
+        Case{"Md5Digest", "pe/good-md5.exe", nullptr, kPublisher, false, "unsupported image digest", kPublisher,
+             true},
         Case{"PublisherAsCommonName", "pe/cn-only.exe", nullptr, kPublisher, true, "verified"},
         Case{"PublisherAsOrganisation", "pe/cn-only.exe", nullptr, "Orlune Studios", true, "verified"},
         Case{"PublisherPrefixOnly", "pe/good.exe", nullptr, "Orlun", false, "another publisher"},
@@ -114,12 +112,40 @@ INSTANTIATE_TEST_SUITE_P(
              "Other Games"},
         Case{"UntrustedRoot", "pe/untrusted.exe", nullptr, kPublisher, false, "local issuer"},
         Case{"ExpiredSigner", "pe/expired.exe", nullptr, kPublisher, false, "expired"},
+        // A time stamp fixes the time at which the signer's chain is checked.
+        Case{"ExpiredSignerStampedWhileValid", "pe/expired-stamped.exe", nullptr, kPublisher, true, "verified"},
+        Case{"ExpiredSignerStampedAfterExpiry", "pe/expired-stamped-late.exe", nullptr, kPublisher, false,
+             "signer chain: certificate has expired"},
+        Case{"StampOfAnUntrustedAuthority", "pe/expired-stamped-rogue.exe", nullptr, kPublisher, false,
+             "time stamp: its authority is not trusted"},
+        Case{"StampTimeAltered", "pe/expired-stamped.exe", replaceText("20200601120000Z", "20200602120000Z"),
+             kPublisher, false, "time stamp: does not verify"},
+        Case{"StampedUnexpiredSigner", "pe/good-stamped.exe", nullptr, kPublisher, true, "verified"},
+        Case{"SignersOwnSigningTimeIsNoStamp", "pe/expired-signing-time.exe", nullptr, kPublisher, false,
+             "signer chain: certificate has expired"},
+        Case{"ExpiredSignerCounterSignedWhileValid", "pe/expired-countersigned.exe", nullptr, kPublisher, true,
+             "verified"},
+        Case{"ExpiredSignerCounterSignedAfterExpiry", "pe/expired-countersigned-late.exe", nullptr, kPublisher,
+             false, "signer chain: certificate has expired"},
+        Case{"CounterSignatureOfAnUntrustedAuthority", "pe/expired-countersigned-rogue.exe", nullptr, kPublisher,
+             false, "time stamp: its authority is not trusted"},
+        Case{"CounterSignatureTimeAltered", "pe/expired-countersigned.exe",
+             replaceText("200601120000Z", "200602120000Z"), kPublisher, false, "time stamp: does not verify"},
         Case{"NoCodeSigningUsage", "pe/noeku.exe", nullptr, kPublisher, false, "code signing"},
         Case{"Unsigned", "pe/unsigned.exe", nullptr, kPublisher, false, "not signed"},
         Case{"Unsigned32", "pe/unsigned32.exe", nullptr, kPublisher, false, "not signed"},
         Case{"TruncatedCertificateTable", "pe/good.exe", dropLast(1), kPublisher, false, "not at the end"},
         Case{"HalfTheSignatureCut", "pe/good.exe", dropLast(800), kPublisher, false, "not at the end"},
         Case{"DataAfterTable", "pe/good.exe", append(Bytes(8, 0)), kPublisher, false, "not at the end"},
+        // The table holds the signature and its padding to 8 bytes, nothing else.
+        Case{"TablePaddedBeyondItsEntry", "pe/table-padding.exe", nullptr, kPublisher, false,
+             "holds more than the signature"},
+        Case{"EntryPaddedBeyondTheSignature", "pe/table-inside-entry.exe", nullptr, kPublisher, false,
+             "holds more than the signature", kPublisher, true},
+        Case{"TextAfterTheSignature", "pe/table-trailing.exe", nullptr, kPublisher, false,
+             "holds more than the signature", kPublisher, true},
+        Case{"SecondTableEntry", "pe/table-second-entry.exe", nullptr, kPublisher, false,
+             "holds more than the signature"},
         Case{"CertificateTableSizeBeyondFile", "pe/good.exe",
              [](Bytes& b) { putLe32(b, kCertEntry + 4, le32(b, kCertEntry + 4) + 0x1000); }, kPublisher,
              false, "not at the end"},

@@ -132,18 +132,18 @@ TEST(WindowsCommandLine, QuotesTheProgramAndEveryArgument) {
   EXPECT_EQ(platform::windowsCommandLine("C:\\g.exe", {}), "\"C:\\g.exe\"");
 }
 
-TEST(WindowsCommandLine, InterpreterLineKeepsThePathQuoted) {
-  const std::string patcher =
-      R"(C:\Users\Ann (Work) & Co\AppData\Roaming\Orlune\SNS-Desktop\patch\patcher.exe)";
-  EXPECT_EQ(platform::windowsInterpreterCommandLine(std::nullopt, patcher),
-            "\"cmd.exe\" /S /C \"\"" + patcher + "\"\"");
-  EXPECT_EQ(
-      platform::windowsInterpreterCommandLine(std::string(R"(C:\Windows\system32\cmd.exe)"), "C:\\p.exe"),
-      R"("C:\Windows\system32\cmd.exe" /S /C ""C:\p.exe"")");
-  // What cmd /S /C runs: the text after /C with exactly the outer quotes removed.
-  const std::string line = platform::windowsInterpreterCommandLine(std::nullopt, patcher);
+// The interpreter's line holds no text of the patcher's folder, only the
+// program's bare name, which the interpreter runs from its current folder.
+TEST(WindowsCommandLine, InterpreterLineHoldsOnlyTheProgramsName) {
+  EXPECT_EQ(platform::windowsInterpreterCommandLine(std::nullopt, "patcher.exe"),
+            R"("cmd.exe" /D /V:OFF /S /C "".\patcher.exe"")");
+  EXPECT_EQ(platform::windowsInterpreterCommandLine(std::string(R"(C:\Windows\system32\cmd.exe)"), "patcher.exe"),
+            R"("C:\Windows\system32\cmd.exe" /D /V:OFF /S /C "".\patcher.exe"")");
+  // What cmd /S /C runs: the text after /C with exactly the outer quotes
+  // removed, the name still quoted.
+  const std::string line = platform::windowsInterpreterCommandLine(std::nullopt, "patcher.exe");
   const std::string afterC = line.substr(line.find(" /C ") + 4);
-  EXPECT_EQ(afterC.substr(1, afterC.size() - 2), "\"" + patcher + "\"");
+  EXPECT_EQ(afterC.substr(1, afterC.size() - 2), "\".\\patcher.exe\"");
 }
 
 }  // namespace

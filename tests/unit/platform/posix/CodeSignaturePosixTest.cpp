@@ -21,12 +21,10 @@ Bytes sha256(const Bytes& data) {
 
 std::optional<bool> osslsigncodeAccepts(const fs::path& path) {
   const std::string command =
-      "osslsigncode verify -CAfile '" + kCaFile + "' -in '" + path.string() + "' >/dev/null 2>&1";
+      "osslsigncode verify -CAfile '" + kCaFile + "' -TSA-CAfile '" + kCaFile + "' -in '" + path.string() + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return status == 0;
 }
-
-const bool kLayoutFaultsHaveOwnReasons = false;
 
 }  // namespace code_signature_test
 

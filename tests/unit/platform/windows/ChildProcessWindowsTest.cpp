@@ -122,16 +122,42 @@ TEST(ChildProcessWindows, FailedStartThrows) {
   EXPECT_THROW(platform::startThroughInterpreter(text(kRecordArgs)), platform::ProcessStartError);
 }
 
-// The patcher through the interpreter: a profile folder may hold spaces and
-// the characters the interpreter treats specially.
-class InterpreterStart : public testing::TestWithParam<std::optional<std::string>> {};
+// The interpreter with delayed expansion on, as a registry setting may have
+// it for the user (Wine reads it too): a "!x!" in a path would be expanded.
+void turnOnDelayedExpansion() {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Command Processor", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD on = 1;
+  RegSetValueExW(key, L"DelayedExpansion", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof(on));
+  RegCloseKey(key);
+}
 
-TEST_P(InterpreterStart, RunsAProgramWhosePathHasSpacesAndSpecialCharacters) {
+struct InterpreterCase {
+  const char* name;
+  const wchar_t* folder;  // of the storage folder, which holds patch\patcher.exe
+  std::optional<std::string> comspec;  // empty: the system folder's cmd.exe; null: COMSPEC unset
+};
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const InterpreterCase& c, std::ostream* os) { *os << c.name; }
+
+// The patcher through the interpreter: a profile folder (a Windows user
+// name) may hold spaces and what the interpreter would read as its own:
+// variables, delayed variables, command separators, escapes.
+class InterpreterStart : public testing::TestWithParam<InterpreterCase> {};
+
+TEST_P(InterpreterStart, RunsThePatcherWithNoArgumentsWhateverItsPath) {
+  const InterpreterCase& c = GetParam();
+  turnOnDelayedExpansion();
   TempDir dir;
-  const fs::path patcher = copyOfRecorder(dir.path() / L"Ann (Work) & Co ^ 100%" / "patch" / "patcher.exe");
+  const fs::path patcher = copyOfRecorder(dir.path() / c.folder / "patch" / "patcher.exe");
   const fs::path record = dir.path() / "record.json";
   ScopedEnv to(L"SNS_RECORD_ARGS_TO", text(record));
-  std::optional<std::string> comspec = GetParam();
+  // What an expansion would turn the folder names into, were it made.
+  ScopedEnv x(L"x", "expanded");
+  std::optional<std::string> comspec = c.comspec;
   if (comspec && comspec->empty()) {
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
@@ -141,15 +167,26 @@ TEST_P(InterpreterStart, RunsAProgramWhosePathHasSpacesAndSpecialCharacters) {
 
   platform::startThroughInterpreter(text(patcher));
   const auto json = readRecord(record);
-  EXPECT_TRUE(fs::equivalent(pathOf(json["argv0"].get<std::string>()), patcher)) << json["argv0"];
+  // The interpreter ran it by its name in the folder it was started in.
+  const fs::path cwd = pathOf(json["cwd"].get<std::string>());
+  EXPECT_TRUE(fs::equivalent(cwd, patcher.parent_path())) << json["cwd"];
+  EXPECT_TRUE(fs::equivalent(cwd / pathOf(json["argv0"].get<std::string>()), patcher)) << json["argv0"];
   EXPECT_EQ(json["args"], nlohmann::json::array());
   EXPECT_EQ(json["consoleWindow"], false);
 }
 
-// Empty: the system folder's cmd.exe by its full path; null: COMSPEC unset,
-// so "cmd.exe" is found on the search path.
-INSTANTIATE_TEST_SUITE_P(Comspec, InterpreterStart, testing::Values(std::string(), std::nullopt),
-                         [](const auto& info) { return info.param ? "FromComspec" : "ComspecUnset"; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, InterpreterStart,
+    testing::Values(InterpreterCase{"FromComspec", L"Ann (Work) & Co ^ 100%", std::string()},
+                    InterpreterCase{"ComspecUnset", L"Ann (Work) & Co ^ 100%", std::nullopt},
+                    InterpreterCase{"Variable", L"%OS%", std::string()},
+                    InterpreterCase{"UnsetVariable", L"%nosuchvar%", std::string()},
+                    InterpreterCase{"DelayedVariable", L"!x!", std::string()},
+                    InterpreterCase{"Separator", L"a & echo b", std::string()},
+                    InterpreterCase{"Escapes", L"a ^& ^^ b", std::string()},
+                    InterpreterCase{"Spaces", L" two  spaces inside", std::string()},
+                    InterpreterCase{"NonAscii", L"J\u00f6rg \u65e5\u672c %x% !x!", std::string()}),
+    [](const testing::TestParamInfo<InterpreterCase>& info) { return info.param.name; });
 
 }  // namespace
 

@@ -46,7 +46,7 @@ std::optional<bool> osslsigncodeAccepts(const fs::path& path) {
   const auto out = unixPath(status);
   if (!ca || !in || !out) return std::nullopt;  // not Wine
   const std::string script =
-      "osslsigncode verify -CAfile \"$1\" -in \"$2\" >/dev/null 2>&1; echo $? >\"$3.tmp\"; mv \"$3.tmp\" \"$3\"";
+      "osslsigncode verify -CAfile \"$1\" -TSA-CAfile \"$1\" -in \"$2\" >/dev/null 2>&1; echo $? >\"$3.tmp\"; mv \"$3.tmp\" \"$3\"";
   std::wstring line = L"/bin/sh -c \"" + fs::path(script).wstring() + L"\" sh \"" + fs::path(*ca).wstring() +
                       L"\" \"" + fs::path(*in).wstring() + L"\" \"" + fs::path(*out).wstring() + L"\"";
   STARTUPINFOW startup{};
@@ -62,9 +62,5 @@ std::optional<bool> osslsigncodeAccepts(const fs::path& path) {
   result >> code;
   return code == 0;
 }
-
-// WinVerifyTrust names faults of the file's layout by codes of its own,
-// which differ between Windows versions and Wine.
-const bool kLayoutFaultsHaveOwnReasons = true;
 
 }  // namespace code_signature_test
