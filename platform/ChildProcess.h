@@ -32,5 +32,12 @@ std::string windowsCommandLine(const std::string& program,
 // interpreter would expand %NAME% and !NAME! in it.
 std::string windowsInterpreterCommandLine(const std::optional<std::string>& comspec,
                                           const std::string& programName);
+// cmd takes no folder on a network share (\\server\share) as its current
+// folder. The patcher's path then reaches it through the environment
+// variable `variable`, which cmd expands once, inside quotes, and parses no
+// further.
+bool isNetworkPath(const std::string& path);
+std::string windowsInterpreterCommandLineThroughVariable(const std::optional<std::string>& comspec,
+                                                         const std::string& variable);
 
 }  // namespace platform

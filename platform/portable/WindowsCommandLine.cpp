@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include <cctype>
+
 namespace platform {
 
 std::string escapeWindowsArgument(const std::string& arg) {
@@ -45,6 +47,23 @@ std::string windowsInterpreterCommandLine(const std::optional<std::string>& coms
   // quotes is stripped, so the name stays quoted. ".\" runs the program in
   // the current folder and nothing that the search path holds.
   return "\"" + comspec.value_or("cmd.exe") + "\" /D /V:OFF /S /C \"\".\\" + programName + "\"\"";
+}
+
+bool isNetworkPath(const std::string& path) {
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (path.size() < 3 || !separator(path[0]) || !separator(path[1])) return false;
+  // \\?\ and \\.\ name local paths and devices, but \\?\UNC\ a share.
+  if (path[2] == '?' || path[2] == '.') {
+    std::string rest = path.substr(3, 5);
+    for (char& c : rest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return rest.size() == 5 && separator(rest[0]) && rest.substr(1, 3) == "UNC" && separator(rest[4]);
+  }
+  return true;
+}
+
+std::string windowsInterpreterCommandLineThroughVariable(const std::optional<std::string>& comspec,
+                                                         const std::string& variable) {
+  return "\"" + comspec.value_or("cmd.exe") + "\" /D /V:OFF /S /C \"\"%" + variable + "%\"\"";
 }
 
 }  // namespace platform

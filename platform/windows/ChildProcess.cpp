@@ -100,8 +100,18 @@ void startThroughInterpreter(const std::string& path) {
   const size_t separator = wide->find_last_of(L"\\/");
   if (separator == std::wstring::npos || separator + 1 == wide->size()) throw ProcessStartError();
   const std::wstring folder = wide->substr(0, separator + 1);
-  createProcess(windowsInterpreterCommandLine(environmentVariable(L"COMSPEC"), toUtf8(wide->substr(separator + 1))),
-                &folder);
+  const auto comspec = environmentVariable(L"COMSPEC");
+  if (isNetworkPath(path)) {
+    // The child inherits the variable; the launcher ends a second later.
+    static const wchar_t* const variable = L"SNS_PATCHER_PATH";
+    if (!SetEnvironmentVariableW(variable, wide->c_str())) throw ProcessStartError();
+    struct Unset {
+      ~Unset() { SetEnvironmentVariableW(variable, nullptr); }
+    } unset;
+    createProcess(windowsInterpreterCommandLineThroughVariable(comspec, toUtf8(variable)));
+    return;
+  }
+  createProcess(windowsInterpreterCommandLine(comspec, toUtf8(wide->substr(separator + 1))), &folder);
 }
 
 }  // namespace platform

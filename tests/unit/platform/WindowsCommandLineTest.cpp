@@ -146,4 +146,27 @@ TEST(WindowsCommandLine, InterpreterLineHoldsOnlyTheProgramsName) {
   EXPECT_EQ(afterC.substr(1, afterC.size() - 2), "\".\\patcher.exe\"");
 }
 
+// A folder on a network share is no current folder for cmd: the path goes in
+// through a variable, expanded once inside the quotes.
+TEST(WindowsCommandLine, NetworkPathsGoThroughAVariable) {
+  struct Case {
+    const char* path;
+    bool network;
+  };
+  const Case cases[] = {
+      {R"(\\server\share\Orlune\patch\patcher.exe)", true},
+      {"//server/share/patcher.exe", true},
+      {R"(\\?\UNC\server\share\patcher.exe)", true},
+      {R"(\\?\unc\server\share\patcher.exe)", true},
+      {R"(\\?\C:\Users\p\patcher.exe)", false},
+      {R"(\\.\C:\patcher.exe)", false},
+      {R"(C:\Users\p\AppData\Roaming\Orlune\SNS-Desktop\patch\patcher.exe)", false},
+      {R"(\patch\patcher.exe)", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::isNetworkPath(c.path), c.network) << c.path;
+  EXPECT_EQ(platform::windowsInterpreterCommandLineThroughVariable(std::nullopt, "SNS_PATCHER_PATH"),
+            R"("cmd.exe" /D /V:OFF /S /C ""%SNS_PATCHER_PATH%"")");
+}
+
 }  // namespace
