@@ -25,6 +25,7 @@
 #include "runtime/Json.h"
 #include "runtime/Reflect.h"
 #include "runtime/StringTools.h"
+#include "runtime/TextHash.h"
 #include "runtime/Thrown.h"
 #include "runtime/Trace.h"
 #include "ui/UpdaterUI.h"
@@ -176,9 +177,9 @@ void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
   // The local hashes as a set: the same answer as _getIndexByHash per entry
   // (a null hash matches a null one), without a search of the whole list
   // for every fetched entry. The views point into the two documents, which
-  // outlive this call.
+  // outlive this call; the hash is keyed, since the server names the texts.
   std::deque<std::string> owned;
-  std::unordered_set<std::string_view> localHashes;
+  std::unordered_set<std::string_view, runtime::TextHash> localHashes;
   bool localNullHash = false;
   if (auto local = patchFilesOf(_currentManifest)) {
     localHashes.reserve(local->size());

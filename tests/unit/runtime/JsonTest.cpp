@@ -86,3 +86,19 @@ TEST(Json, TextThatIsNotJsonSaysSoEvenWhenNestedTooDeep) {
     }
   }
 }
+
+TEST(Json, ObjectsOfManyKeysReadAndPrintBackInTheirOrder) {
+  // Far beyond the size where an object keeps an index of its keys; a key
+  // given twice keeps its first place and its last value, as in a small one.
+  std::string text = "{";
+  for (int i = 0; i < 10000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  auto doc = Json::parse(text + ",\"k5000\":\"again\"}");
+  EXPECT_EQ(doc.asObject()->size(), 10000u);
+  EXPECT_EQ(doc.field("k9999").asInt(), 9999);
+  EXPECT_EQ(doc.field("k5000").asString(), "again");
+  EXPECT_FALSE(doc.hasField("k10000"));
+  const std::string back = Json::stringify(doc);
+  std::string expected = text + "}";
+  expected.replace(expected.find("\"k5000\":5000"), 12, "\"k5000\":\"again\"");
+  EXPECT_EQ(back, expected);
+}
