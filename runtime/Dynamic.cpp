@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "runtime/Function.h"
-#include "runtime/TextHash.h"
+#include "runtime/TextIndex.h"
 #include "runtime/Thrown.h"
 
 namespace runtime {
@@ -76,51 +76,13 @@ bool operator==(const Dynamic& a, const Dynamic& b) {
   return a.v_ == b.v_;
 }
 
-// Open addressing over the fields' positions, at most half full.
-class AnonObject::Index {
-public:
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-  // Indexes every field; false when a key is repeated (the index is then
-  // of no use and is dropped).
-  bool build(const std::vector<Field>& fields) {
-    std::size_t n = 32;
-    while (n < 2 * (fields.size() + 1)) n *= 2;
-    slots_.assign(n, 0);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      std::size_t slot = slotOf(fields, fields[i].first);
-      if (slots_[slot] != 0) return false;
-      slots_[slot] = static_cast<std::uint32_t>(i + 1);
-    }
-    return true;
-  }
-
-  std::size_t find(const std::vector<Field>& fields, std::string_view name) const {
-    std::uint32_t at = slots_[slotOf(fields, name)];
-    return at == 0 ? npos : at - 1;
-  }
-
-  // The field just appended to `fields`, whose key is not in the index.
-  void added(const std::vector<Field>& fields) {
-    if (2 * (fields.size() + 1) > slots_.size()) {
-      build(fields);
-      return;
-    }
-    slots_[slotOf(fields, fields.back().first)] = static_cast<std::uint32_t>(fields.size());
-  }
-
-private:
-  // The slot that holds `name`, or the empty one where it would go.
-  std::size_t slotOf(const std::vector<Field>& fields, std::string_view name) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = TextHash()(name) & mask;; slot = (slot + 1) & mask) {
-      std::uint32_t at = slots_[slot];
-      if (at == 0 || fields[at - 1].first == name) return slot;
-    }
-  }
-
-  std::vector<std::uint32_t> slots_;  // a field's position + 1; 0 is empty
+namespace {
+struct KeyOf {
+  std::string_view operator()(const AnonObject::Field& f) const { return f.first; }
 };
+}  // namespace
+
+class AnonObject::Index : public TextIndex<std::vector<Field>, KeyOf> {};
 
 AnonObject::AnonObject(std::initializer_list<Field> fields) {
   for (auto& f : fields) set(f.first, f.second);

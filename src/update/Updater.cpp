@@ -5,7 +5,6 @@
 #include <deque>
 #include <filesystem>
 #include <numeric>
-#include <unordered_set>
 
 #include "core/Config.h"
 #include "hxZip/events/ZipEvent.h"
@@ -26,7 +25,7 @@
 #include "runtime/Json.h"
 #include "runtime/Reflect.h"
 #include "runtime/StringTools.h"
-#include "runtime/TextHash.h"
+#include "runtime/TextIndex.h"
 #include "runtime/Thrown.h"
 #include "runtime/Trace.h"
 #include "ui/UpdaterUI.h"
@@ -218,19 +217,24 @@ void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
   // The local hashes as a set: the same answer as _getIndexByHash per entry
   // (a null hash matches a null one), without a search of the whole list
   // for every fetched entry. The views point into the two documents, which
-  // outlive this call; the hash is keyed, since the server names the texts.
+  // outlive this call.
   std::deque<std::string> owned;
-  std::unordered_set<std::string_view, runtime::TextHash> localHashes;
+  std::vector<std::string_view> localHashes;
   bool localNullHash = false;
   if (auto local = patchFilesOf(_currentManifest)) {
     localHashes.reserve(local->size());
     for (auto& entry : *local) {
       if (auto hash = hashText(entry, owned))
-        localHashes.insert(*hash);
+        localHashes.push_back(*hash);
       else
         localNullHash = true;
     }
   }
+  struct Itself {
+    std::string_view operator()(std::string_view text) const { return text; }
+  };
+  runtime::TextIndex<std::vector<std::string_view>, Itself> index;
+  index.build(localHashes);
   for (auto& entry : *fetched) {
     const Dynamic* path = fieldOf(entry, "path");
     if (!path || path->isNull()) {
@@ -238,7 +242,7 @@ void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
       continue;
     }
     auto hash = hashText(entry, owned);
-    bool present = hash ? localHashes.count(*hash) > 0 : localNullHash;
+    bool present = hash ? index.find(localHashes, *hash) != index.npos : localNullHash;
     if (!present) paths.push_back(Std::string(*path));
   }
 }
