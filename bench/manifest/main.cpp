@@ -1,8 +1,9 @@
 // What a big manifest costs in the launcher's own process: the JSON read as
 // objects grow in keys (linear, not quadratic), and for a manifest of
-// 100,000 entries the read, the printed text, the save of the local copy
-// (at each zlib level, with its size) and its read back, and the update
-// decision of 2,000 changed files. The storage folder is a temporary one.
+// 100,000 entries the read, the printed text, its compression at each zlib
+// level (time and size), the save of the local copy and its read back, and
+// the update decision of 2,000 changed files. The storage folder is a
+// temporary one.
 //
 //   scripts/bench manifest [--benchmark_filter=REGEX]
 
@@ -18,6 +19,7 @@
 
 #include "Registration.h"
 #include "core/Config.h"
+#include "openfl/filesystem/File.h"
 #include "runtime/Json.h"
 #include "update/Updater.h"
 
@@ -141,6 +143,18 @@ void SaveLocalCopy(benchmark::State& state) {
   core::Config::manifestData = Dynamic();
 }
 BENCHMARK(SaveLocalCopy)->Unit(benchmark::kMillisecond);
+
+void ReadLocalCopy(benchmark::State& state) {
+  storage();
+  core::Config::manifestData = Json::parse(localText());
+  update::Updater::_updateManifest();
+  auto file = openfl::filesystem::File::applicationStorageDirectory()->resolvePath("data\\manifest.dat");
+  for (auto _ : state)
+    if (update::Updater::__readLocalManifest(file, core::Config::manifestData).isNull())
+      state.SkipWithError("the copy did not read back");
+  core::Config::manifestData = Dynamic();
+}
+BENCHMARK(ReadLocalCopy)->Unit(benchmark::kMillisecond);
 
 void DecisionOfChangedFiles(benchmark::State& state) {
   storage();
