@@ -113,7 +113,7 @@ void CompressAtLevel(benchmark::State& state) {
   state.counters["KiB"] = static_cast<double>(size) / 1024;
   state.counters["ratio"] = static_cast<double>(size) / static_cast<double>(text.size());
 }
-BENCHMARK(CompressAtLevel)->DenseRange(1, 9)->Arg(Z_DEFAULT_COMPRESSION)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompressAtLevel)->DenseRange(0, 9)->Arg(Z_DEFAULT_COMPRESSION)->Unit(benchmark::kMillisecond);
 
 // The launcher's own steps, in a temporary storage folder.
 class Storage {
