@@ -2,8 +2,8 @@
 // objects grow in keys (linear, not quadratic), and for a manifest of
 // 100,000 entries the read, the printed text, its compression at each zlib
 // level (time and size), the save of the local copy and its read back, and
-// the update decision of 2,000 changed files. The storage folder is a
-// temporary one.
+// the update decision: 2,000 changed files, and the repair's test of
+// 100,000 files present. The storage folder is a temporary one.
 //
 //   scripts/bench manifest [--benchmark_filter=REGEX]
 
@@ -171,6 +171,30 @@ void DecisionOfChangedFiles(benchmark::State& state) {
   update::Updater::_currentManifest = Dynamic();
 }
 BENCHMARK(DecisionOfChangedFiles)->Unit(benchmark::kMillisecond);
+
+// The repair's existence test of every listed file, all of them present.
+void DecisionOfMissingFiles(benchmark::State& state) {
+  storage();
+  const std::string data = openfl::filesystem::File::applicationStorageDirectory()->resolvePath("data")->get_nativePath() + "/";
+  for (int i = 0; i < LISTED; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "d%02d/f%06d.bin", i % 100, i);
+    fs::path p = data + name;
+    if (i < 100) fs::create_directories(p.parent_path());
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    if (f) std::fclose(f);
+  }
+  update::Updater::_currentManifest = Json::parse(localText());
+  std::size_t missing = 1;
+  for (auto _ : state) {
+    std::vector<std::string> paths;
+    update::Updater::_searchForMissingFiles(paths);
+    missing = paths.size();
+  }
+  if (missing != 0) state.SkipWithError(("files missing: " + std::to_string(missing) + " in " + data).c_str());
+  update::Updater::_currentManifest = Dynamic();
+}
+BENCHMARK(DecisionOfMissingFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
