@@ -22,7 +22,8 @@ using json = nlohmann::ordered_json;
 // The members of each open array or object gather in a buffer of its level,
 // kept from one container to the next, and move into a container of their
 // exact number when it closes: a manifest of 100,000 entries makes 100,000
-// small objects, each then allocated once. Texts are copied out of the
+// small objects, each then allocated once (a big container takes the buffer
+// itself instead). Texts are copied out of the
 // lexer's buffer, never moved, so the lexer keeps its buffer for the next.
 class ValueReader : public nlohmann::json_sax<json> {
 public:
@@ -90,20 +91,29 @@ private:
     }
     Level& level = levels_[--depth_];
     Dynamic container;
-    if (level.object) {
-      std::vector<AnonObject::Field> fields;
-      fields.reserve(level.fields.size());
-      std::move(level.fields.begin(), level.fields.end(), std::back_inserter(fields));
-      level.fields.clear();
-      container = Dynamic(std::make_shared<AnonObject>(std::move(fields)));
-    } else {
-      auto items = std::make_shared<Array>();
-      items->reserve(level.items.size());
-      std::move(level.items.begin(), level.items.end(), std::back_inserter(*items));
-      level.items.clear();
-      container = Dynamic(std::move(items));
-    }
+    if (level.object)
+      container = Dynamic(std::make_shared<AnonObject>(taken(level.fields)));
+    else
+      container = Dynamic(std::make_shared<Array>(taken(level.items)));
     return put(std::move(container));
+  }
+
+  // The members gathered at a level, for its container. A few are copied
+  // into a vector of their size and the level keeps its buffer for the
+  // next container; many (a manifest's file list) take the buffer itself,
+  // so that they are never held twice, and the level grows a new one.
+  template <class Members>
+  static Members taken(Members& gathered) {
+    constexpr std::size_t MANY = 1024;
+    Members members;
+    if (gathered.size() >= MANY) {
+      members.swap(gathered);
+      return members;
+    }
+    members.reserve(gathered.size());
+    std::move(gathered.begin(), gathered.end(), std::back_inserter(members));
+    gathered.clear();
+    return members;
   }
 
   std::vector<Level> levels_;  // one per open array or object, outermost first; kept when they close
