@@ -23,8 +23,8 @@ using json = nlohmann::ordered_json;
 // kept from one container to the next, and move into a container of their
 // exact number when it closes: a manifest of 100,000 entries makes 100,000
 // small objects, each then allocated once (a big container takes the buffer
-// itself instead). Texts are copied out of the
-// lexer's buffer, never moved, so the lexer keeps its buffer for the next.
+// itself instead). Texts are copied out of the lexer's buffer, never moved,
+// so that the lexer keeps its buffer for the next.
 class ValueReader : public nlohmann::json_sax<json> {
 public:
   Dynamic result;
