@@ -1,6 +1,7 @@
 // The fetched update manifest: the JSON parse, the version checks and the
 // comparison of its file list with a local copy, then the text the launcher
 // saves from it, which must read back to the same document.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string saved = runtime::Json::stringify(doc);
+  // The same text in pieces reads as the same document, and prints in
+  // pieces as it prints whole.
+  const std::size_t piece = 1 + data[0] % 16;
+  std::size_t at = 0;
+  std::string inPieces;
+  try {
+    runtime::Json::stringify(runtime::Json::parse([&] {
+                               std::string_view next = text.substr(std::min(at, text.size()), piece);
+                               at += next.size();
+                               return next;
+                             }),
+                             [&inPieces](std::string_view p) { inPieces += p; });
+  } catch (const runtime::Thrown& t) {
+    std::fprintf(stderr, "manifest: the text does not read in pieces of %zu: %s\n", piece, t.what());
+    std::abort();
+  }
+  if (inPieces != saved) {
+    std::fprintf(stderr, "manifest: the text reads otherwise in pieces of %zu\n", piece);
+    std::abort();
+  }
   Dynamic back;
   try {
     back = runtime::Json::parse(saved);

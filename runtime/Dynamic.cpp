@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "runtime/Function.h"
+#include "runtime/TextIndex.h"
 #include "runtime/Thrown.h"
 
 namespace runtime {
@@ -75,14 +76,79 @@ bool operator==(const Dynamic& a, const Dynamic& b) {
   return a.v_ == b.v_;
 }
 
-AnonObject::AnonObject(std::initializer_list<std::pair<std::string, Dynamic>> fields) {
+namespace {
+struct KeyOf {
+  std::string_view operator()(const AnonObject::Field& f) const { return f.first; }
+};
+}  // namespace
+
+class AnonObject::Index : public TextIndex<std::vector<Field>, KeyOf> {};
+
+AnonObject::AnonObject(std::initializer_list<Field> fields) {
   for (auto& f : fields) set(f.first, f.second);
 }
 
-bool AnonObject::has(std::string_view name) const {
-  for (auto& f : fields_)
-    if (f.first == name) return true;
-  return false;
+AnonObject::AnonObject(std::vector<Field> fields) : fields_(std::move(fields)) {
+  // Most documents repeat no key: then the fields stay as they came.
+  if (fields_.size() > INDEXED_ABOVE) {
+    index_ = std::make_unique<Index>();
+    if (index_->build(fields_)) return;
+  } else {
+    bool repeated = false;
+    for (std::size_t i = 1; i < fields_.size() && !repeated; ++i)
+      for (std::size_t j = 0; j < i && !repeated; ++j) repeated = fields_[i].first == fields_[j].first;
+    if (!repeated) return;
+  }
+  std::vector<Field> given = std::move(fields_);
+  fields_.clear();
+  index_.reset();
+  fields_.reserve(given.size());
+  for (auto& f : given) {
+    std::size_t at = position(f.first);
+    if (at == Index::npos)
+      append(std::move(f.first), std::move(f.second));
+    else
+      fields_[at].second = std::move(f.second);
+  }
+}
+
+AnonObject::AnonObject(const AnonObject& other) : fields_(other.fields_) { reindex(); }
+
+AnonObject& AnonObject::operator=(const AnonObject& other) {
+  if (this != &other) {
+    fields_ = other.fields_;
+    reindex();
+  }
+  return *this;
+}
+
+AnonObject::AnonObject() = default;
+AnonObject::AnonObject(AnonObject&& other) noexcept = default;
+AnonObject& AnonObject::operator=(AnonObject&& other) noexcept = default;
+AnonObject::~AnonObject() = default;
+
+std::size_t AnonObject::position(std::string_view name) const {
+  if (index_) return index_->find(fields_, name);
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].first == name) return i;
+  return Index::npos;
+}
+
+void AnonObject::append(std::string name, Dynamic value) {
+  fields_.emplace_back(std::move(name), std::move(value));
+  if (index_)
+    index_->added(fields_);
+  else if (fields_.size() > INDEXED_ABOVE)
+    reindex();
+}
+
+void AnonObject::reindex() {
+  if (fields_.size() <= INDEXED_ABOVE) {
+    index_.reset();
+    return;
+  }
+  if (!index_) index_ = std::make_unique<Index>();
+  index_->build(fields_);
 }
 
 Dynamic AnonObject::get(std::string_view name) const {
@@ -91,27 +157,24 @@ Dynamic AnonObject::get(std::string_view name) const {
 }
 
 const Dynamic* AnonObject::find(std::string_view name) const {
-  for (auto& f : fields_)
-    if (f.first == name) return &f.second;
-  return nullptr;
+  std::size_t at = position(name);
+  return at == Index::npos ? nullptr : &fields_[at].second;
 }
 
 void AnonObject::set(std::string_view name, Dynamic value) {
-  for (auto& f : fields_)
-    if (f.first == name) {
-      f.second = std::move(value);
-      return;
-    }
-  fields_.emplace_back(std::string(name), std::move(value));
+  std::size_t at = position(name);
+  if (at == Index::npos)
+    append(std::string(name), std::move(value));
+  else
+    fields_[at].second = std::move(value);
 }
 
 bool AnonObject::remove(std::string_view name) {
-  for (auto it = fields_.begin(); it != fields_.end(); ++it)
-    if (it->first == name) {
-      fields_.erase(it);
-      return true;
-    }
-  return false;
+  std::size_t at = position(name);
+  if (at == Index::npos) return false;
+  fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(at));
+  reindex();
+  return true;
 }
 
 std::vector<std::string> AnonObject::keys() const {

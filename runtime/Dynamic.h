@@ -3,6 +3,7 @@
 // and what a thrown value carries.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,23 +99,46 @@ private:
       v_;
 };
 
-// An anonymous object: string keys in insertion order.
+// An anonymous object: string keys in insertion order. A big object also
+// keeps an index of its keys, so that a field is found in constant time
+// however many there are (a manifest may hold objects of 100,000 keys).
 class AnonObject {
 public:
-  AnonObject() = default;
-  AnonObject(std::initializer_list<std::pair<std::string, Dynamic>> fields);
+  using Field = std::pair<std::string, Dynamic>;
 
-  bool has(std::string_view name) const;
+  AnonObject();
+  AnonObject(std::initializer_list<Field> fields);
+  // The fields in their order; a repeated key keeps its first place and its
+  // last value, as set() would.
+  explicit AnonObject(std::vector<Field> fields);
+  AnonObject(const AnonObject& other);
+  AnonObject& operator=(const AnonObject& other);
+  AnonObject(AnonObject&& other) noexcept;
+  AnonObject& operator=(AnonObject&& other) noexcept;
+  ~AnonObject();
+
+  bool has(std::string_view name) const { return find(name) != nullptr; }
   Dynamic get(std::string_view name) const;  // null when absent
   const Dynamic* find(std::string_view name) const;  // the value itself; nullptr when absent
   void set(std::string_view name, Dynamic value);  // replaces in place or appends
   bool remove(std::string_view name);
   std::vector<std::string> keys() const;
-  const std::vector<std::pair<std::string, Dynamic>>& entries() const { return fields_; }
+  const std::vector<Field>& entries() const { return fields_; }
   std::size_t size() const { return fields_.size(); }
 
+  // Objects of more fields than this keep an index; smaller ones are
+  // searched in order, which is faster for them and costs no memory.
+  static constexpr std::size_t INDEXED_ABOVE = 8;
+
 private:
-  std::vector<std::pair<std::string, Dynamic>> fields_;
+  class Index;
+  // Where the field `name` is in fields_; npos when absent.
+  std::size_t position(std::string_view name) const;
+  void append(std::string name, Dynamic value);
+  void reindex();
+
+  std::vector<Field> fields_;
+  std::unique_ptr<Index> index_;  // null until the object is big
 };
 
 AnonObjectPtr makeObject(std::initializer_list<std::pair<std::string, Dynamic>> fields = {});

@@ -85,8 +85,12 @@ void Patcher::manifestLoader_onComplete(const EventPtr& e) {
   auto loader = std::dynamic_pointer_cast<URLLoader>(e->target);
   loader->removeEventListener(Event::COMPLETE, Listener(&manifestLoader_onComplete));
   loader->removeEventListener("ioError", Listener(&manifestLoader_onError));
-  auto text = runtime::Std::text(loader->data);
-  runtime::Dynamic doc = runtime::Json::parse(text.value_or("null"));
+  // Read where it lies, then let go: a manifest of many entries is not held
+  // twice, nor kept as text beside its document for the rest of the run.
+  runtime::Dynamic doc =
+      loader->data.isString() ? runtime::Json::parse(loader->data.asString())
+                              : runtime::Json::parse(runtime::Std::text(loader->data).value_or("null"));
+  loader->data = nullptr;
   // Every later step reads the document by key: anything but an object is
   // refused here rather than read as a pile of nulls.
   if (!doc.isObject()) throw runtime::Thrown(NOT_AN_OBJECT);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <numeric>
-#include <unordered_set>
 
 #include "core/Config.h"
 #include "hxZip/events/ZipEvent.h"
@@ -25,6 +25,7 @@
 #include "runtime/Json.h"
 #include "runtime/Reflect.h"
 #include "runtime/StringTools.h"
+#include "runtime/TextIndex.h"
 #include "runtime/Thrown.h"
 #include "runtime/Trace.h"
 #include "ui/UpdaterUI.h"
@@ -69,24 +70,25 @@ Dynamic listOf(const std::vector<std::string>& paths) {
   return Dynamic(a);
 }
 
-// The local copy, or null when it cannot be read back (not a zlib stream, not
-// JSON, not an object): then the game is installed afresh.
-Dynamic readLocalManifest(const std::shared_ptr<File>& file) {
-  try {
-    auto stream = std::make_shared<openfl::filesystem::FileStream>();
-    stream->open(file, "read");
-    ByteArray bytes(stream->get_bytesAvailable());
-    stream->readBytes(bytes);
-    stream->close();
-    bytes.uncompress();
-    bytes.position = 0;
-    Dynamic doc = runtime::Json::parse(bytes.readUTFBytes(bytes.getLength()));
-    if (doc.isObject()) return doc;
-    runtime::trace(Dynamic("local manifest is not an object; installing again"));
-  } catch (const runtime::Thrown& t) {
-    runtime::trace(Dynamic(std::string("local manifest is damaged; installing again: ") + t.what()));
-  }
-  return Dynamic();
+// Why a local copy that reads back as a document is of no use to the
+// decision, or null when it is of use. Each fault is one that a fresh
+// install mends, since the copy is then the fetched document itself: a
+// version or a file list that the fetched document has and the copy lacks.
+// (A fetched document without them is not mended by an install: its faults
+// stay its own, and the install is not repeated for ever.)
+std::optional<std::string> unusableLocalCopy(const Dynamic& local, const Dynamic& fetched) {
+  auto parses = [](const Dynamic& doc) {
+    try {
+      Version::value(Std::text(doc.field("clientVersion")));
+      return true;
+    } catch (const runtime::Thrown&) {
+      return false;
+    }
+  };
+  if (!parses(local) && parses(fetched)) return "its clientVersion is missing or malformed";
+  if (!local.field("patchFiles").isArray() && fetched.field("patchFiles").isArray())
+    return "its patchFiles is not a list";
+  return std::nullopt;
 }
 
 // The fetched percent of a download, cut to one decimal.
@@ -121,12 +123,51 @@ void Updater::_loadCurrentManifest() {
     _updateAll();
     return;
   }
-  _currentManifest = readLocalManifest(file);
+  _currentManifest = __readLocalManifest(file, core::Config::manifestData);
   if (_currentManifest.isNull()) {
     _updateAll();
     return;
   }
   _checkVersion();
+}
+
+Dynamic Updater::__readLocalManifest(const std::shared_ptr<File>& file, const Dynamic& fetched) {
+  // A saved copy is the compact text of a fetched manifest, which passed the
+  // request's cap; twice that leaves room for what the reprint adds (a
+  // text's escapes, a number's digits).
+  constexpr std::size_t MOST_TEXT = 2 * Patcher::MANIFEST_MAX_BYTES;
+  constexpr std::size_t PIECE = 64 * 1024;
+  try {
+    auto stream = std::make_shared<openfl::filesystem::FileStream>();
+    // A regular file only: a folder or a FIFO in its place is refused at
+    // once, never waited on.
+    stream->open(file, "read");
+    // Read, inflated and parsed a piece at a time: a copy of 100,000 entries
+    // is never held whole, neither as its bytes nor as its text.
+    ByteArray piece(PIECE);
+    ByteArray::Inflater inflater(
+        [&] {
+          std::size_t n = std::min(PIECE, stream->get_bytesAvailable());
+          if (n == 0) return std::string_view();
+          stream->readBytes(piece, 0, n);
+          return std::string_view(reinterpret_cast<const char*>(std::as_const(piece.b).data()), n);
+        },
+        MOST_TEXT);
+    Dynamic doc = runtime::Json::parse([&inflater] { return inflater.next(); });
+    stream->close();
+    if (!doc.isObject()) {
+      runtime::trace(Dynamic("local manifest is not an object; installing again"));
+      return Dynamic();
+    }
+    if (auto fault = unusableLocalCopy(doc, fetched)) {
+      runtime::trace(Dynamic("local manifest cannot be used (" + *fault + "); installing again"));
+      return Dynamic();
+    }
+    return doc;
+  } catch (const runtime::Thrown& t) {
+    runtime::trace(Dynamic(std::string("local manifest is damaged; installing again: ") + t.what()));
+  }
+  return Dynamic();
 }
 
 void Updater::_update(bool flag) {
@@ -178,17 +219,22 @@ void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
   // for every fetched entry. The views point into the two documents, which
   // outlive this call.
   std::deque<std::string> owned;
-  std::unordered_set<std::string_view> localHashes;
+  std::vector<std::string_view> localHashes;
   bool localNullHash = false;
   if (auto local = patchFilesOf(_currentManifest)) {
     localHashes.reserve(local->size());
     for (auto& entry : *local) {
       if (auto hash = hashText(entry, owned))
-        localHashes.insert(*hash);
+        localHashes.push_back(*hash);
       else
         localNullHash = true;
     }
   }
+  struct Itself {
+    std::string_view operator()(std::string_view text) const { return text; }
+  };
+  runtime::TextIndex<std::vector<std::string_view>, Itself> index;
+  index.build(localHashes);
   for (auto& entry : *fetched) {
     const Dynamic* path = fieldOf(entry, "path");
     if (!path || path->isNull()) {
@@ -196,7 +242,7 @@ void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
       continue;
     }
     auto hash = hashText(entry, owned);
-    bool present = hash ? localHashes.count(*hash) > 0 : localNullHash;
+    bool present = hash ? index.find(localHashes, *hash) != index.npos : localNullHash;
     if (!present) paths.push_back(Std::string(*path));
   }
 }
@@ -475,14 +521,31 @@ void Updater::_onUnzipComplete(const EventPtr& e) {
 
 void Updater::_updateManifest() {
   auto file = storage("data\\manifest.dat");
-  std::string text = runtime::Json::stringify(core::Config::manifestData);
-  ByteArray bytes(0);
-  bytes.writeUTFBytes(text);
-  bytes.compress();
-  bytes.position = 0;
+  // The launcher never makes a folder there: one in the copy's place would
+  // fail this save on every run, so it goes, with what it holds (a link to
+  // one goes itself, its target is left alone).
+  if (file->get_isDirectory()) {
+    std::error_code failed;
+    const std::string path = file->get_nativePath();
+    std::filesystem::remove_all(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()), failed);
+    if (failed) runtime::trace(Dynamic("could not clear a folder in the local manifest's place: " + failed.message()));
+  }
+  // The text is printed straight into the zlib stream and the stream
+  // straight into the file, a piece at a time: a manifest of 100,000
+  // entries is never held a second time, as text or as bytes. The fastest
+  // level: the list is mostly hashes, which hardly shrink at any level (a
+  // 10 MB text of 100,000 entries gives 4.6 MB at level 1 in 0.1 s, 4.4 MB at
+  // the default level in 0.27 s), and the save holds up the game's start;
+  // any level reads back the same.
   auto stream = std::make_shared<openfl::filesystem::FileStream>();
   stream->open(file, "write");
-  stream->writeBytes(bytes);
+  ByteArray::Deflater zlib(
+      [&stream](const std::uint8_t* data, std::size_t n) {
+        stream->__writeOwned(std::vector<std::uint8_t>(data, data + n));
+      },
+      ByteArray::FASTEST_LEVEL);
+  runtime::Json::stringify(core::Config::manifestData, [&zlib](std::string_view piece) { zlib.write(piece); });
+  zlib.finish();
   stream->close();
 }
 

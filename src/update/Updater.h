@@ -16,6 +16,9 @@ class UpdaterUI;
 namespace hxZip::zip {
 class ZipLoader;
 }
+namespace openfl::filesystem {
+class File;
+}
 
 namespace update {
 
@@ -60,6 +63,15 @@ public:
   static void _checkFileIntegrity();
   static void launchGame();
   static void _searchForMissingFiles(std::vector<std::string>& paths);
+
+  // The local copy in `file`, read back as the decision uses it; null when
+  // it cannot be used, and the game is then installed afresh: not a regular
+  // file, not a zlib stream, more text than a saved manifest can be, not a
+  // JSON object, or without what a fresh install would give it from the
+  // fetched document `fetched` (a clientVersion that parses, a patchFiles
+  // list).
+  static runtime::Dynamic __readLocalManifest(const std::shared_ptr<openfl::filesystem::File>& file,
+                                              const runtime::Dynamic& fetched);
 
   // The delayed steps of the game start.
   static void _startGame(const std::string& gamePath);

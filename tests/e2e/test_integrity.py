@@ -5,8 +5,10 @@ nested JSON, temporary files left by failed or killed runs, and programs that
 fail their signature check.
 """
 
+import json
 import os
 import resource
+import shutil
 import signal
 import subprocess
 import unittest
@@ -188,6 +190,65 @@ class DeepJson(LauncherTest):
         self.assertEqual(self.code, 0, self.stderr)
         self.assertIn("/game.zip", self.requested_paths())
         self.assertEqual(self.local_manifest()[1], manifest)
+
+
+class DamagedLocalCopy(Installed):
+    """A local copy that cannot be used, for any reason, means a fresh install
+    against a healthy server: never the same error on every run, nor a wait."""
+
+    def bomb(self):
+        """A copy of about 1 MiB that inflates to 1 GiB: a sound document, then white space."""
+        z = zlib.compressobj(9)
+        parts = [z.compress(json.dumps(self.manifest_for(self.game)).encode())]
+        blank = b" " * (1 << 20)
+        parts += [z.compress(blank) for _ in range(1024)]
+        return b"".join(parts) + z.flush()
+
+    def test_an_unusable_copy_is_installed_afresh(self):
+        copy = self.storage / "data" / "manifest.dat"
+        base = self.manifest_for(self.game)
+
+        def packed(**changes):
+            doc = dict(base, **changes)
+            for key in [k for k, v in changes.items() if v is None]:
+                del doc[key]
+            return zlib.compress(json.dumps(doc).encode())
+
+        def folder():
+            (copy / "inside").mkdir(parents=True)
+            (copy / "inside" / "x.txt").write_bytes(b"x")
+
+        cases = [
+            ("no clientVersion", lambda: copy.write_bytes(packed(clientVersion=None))),
+            ("a malformed clientVersion", lambda: copy.write_bytes(packed(clientVersion="1.0"))),
+            ("patchFiles a text", lambda: copy.write_bytes(packed(patchFiles="\\a.txt"))),
+            ("a folder", folder),
+            ("a copy that inflates to 1 GiB", lambda: copy.write_bytes(self.bomb())),
+        ]
+        if not WINDOWS:
+            cases.append(("a FIFO", lambda: os.mkfifo(copy)))
+        for n, (what, damage) in enumerate(cases):
+            with self.subTest(what):
+                # A newer game on a healthy server; the old file's bytes stay on disk.
+                version = f"1.0.{n + 1}"
+                self.game = Game(self.tmp / f"game{n}", dict(self.files, **{"a.txt": f"alpha {n}".encode()}), version)
+                self.game.archive(self.root / "game.zip")
+                self.publish_files(self.game)
+                manifest = self.manifest_for(self.game)
+                self.publish(manifest)
+                if copy.is_dir():
+                    shutil.rmtree(copy)
+                else:
+                    copy.unlink()
+                damage()
+                self.next_run()
+                self.run_launcher(*ARGS)
+                self.assertEqual(self.code, 0, self.stderr)
+                self.assertNoMessageBox()
+                self.assertIn("/game.zip", self.requested_paths())
+                self.assertEqual(self.game_record()["args"], ARGS)
+                self.assertEqual(self.local_manifest()[1], manifest)
+                self.assertEqual(self.installed("a.txt").read_bytes(), f"alpha {n}".encode())
 
 
 def limit_file_size(limit):

@@ -1,10 +1,9 @@
 #include "openfl/filesystem/FileStream.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "native/Loop.h"
+#include "native/ReadOnlyFile.h"
 #include "native/TemporaryFile.h"
 #include "openfl/events/ErrorEvent.h"
 #include "openfl/events/OutputProgressEvent.h"
@@ -27,14 +26,11 @@ void FileStream::open(const std::shared_ptr<File>& file, const std::string& file
   async_ = false;
   if (path.empty()) throw runtime::Thrown(OPEN_FAILED + path);
   if (fileMode == FileMode::READ) {
-    in_ = std::fopen(path.c_str(), "rb");
-    struct stat st;
-    if (!in_ || ::fstat(fileno(in_), &st) != 0 || S_ISDIR(st.st_mode)) {
-      if (in_) std::fclose(in_);
-      in_ = nullptr;
-      throw runtime::Thrown(OPEN_FAILED + path);
-    }
-    inSize_ = static_cast<std::size_t>(st.st_size);
+    std::string error;
+    std::size_t size = 0;
+    in_ = kit::native::openReadOnly(path, size, error);
+    if (!in_) throw runtime::Thrown(OPEN_FAILED + path + " (" + error + ")");
+    inSize_ = size;
     inPos_ = 0;
   } else if (fileMode == FileMode::WRITE) {
     writer_ = kit::native::FileWriter::open(path);

@@ -94,12 +94,15 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
             std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false, STREAM_ERROR + url + " (" + error + ")"));
         return;
       }
-      runtime::ByteStore bytes =
-          spilled ? runtime::ByteStore::window(spilled, 0, spilled->size()) : runtime::ByteStore(std::move(*body));
-      if (self->dataFormat == URLLoaderDataFormat::BINARY) {
-        self->data = runtime::Dynamic(openfl::utils::ByteArray::fromBytes(std::move(bytes)));
-      } else {
-        self->data = runtime::Dynamic(std::string(bytes.begin(), bytes.end()));
+      {
+        // Gone before the listeners run: a text body is kept once, as text.
+        runtime::ByteStore bytes =
+            spilled ? runtime::ByteStore::window(spilled, 0, spilled->size()) : runtime::ByteStore(std::move(*body));
+        if (self->dataFormat == URLLoaderDataFormat::BINARY) {
+          self->data = runtime::Dynamic(openfl::utils::ByteArray::fromBytes(std::move(bytes)));
+        } else {
+          self->data = runtime::Dynamic(std::string(bytes.begin(), bytes.end()));
+        }
       }
       self->dispatchEvent(std::make_shared<Event>(Event::COMPLETE));
     });

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime/Bytes.h"
 
@@ -33,9 +36,54 @@ public:
   void writeByte(int value);
 
   // zlib stream (RFC 1950) in place of the content. compress leaves the
-  // position at the end, uncompress at 0. uncompress throws on bad data.
-  void compress();
-  void uncompress();
+  // position at the end, uncompress at 0. uncompress throws on bad data and
+  // on content of more than `maxLength` bytes. Any level reads back the same.
+  void compress(int level = DEFAULT_LEVEL);
+  void uncompress(std::size_t maxLength = std::numeric_limits<std::size_t>::max());
+
+  // zlib's own default level, and its fastest.
+  static constexpr int DEFAULT_LEVEL = -1;
+  static constexpr int FASTEST_LEVEL = 1;
+
+  // A zlib stream inflated a piece at a time, from the bytes that `source`
+  // hands over a piece at a time (each valid until its next call; none when
+  // it has no more). Neither the stream nor its content need be held whole.
+  class Inflater {
+  public:
+    using Source = std::function<std::string_view()>;
+    Inflater(Source source, std::size_t maxLength);
+    ~Inflater();
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    // The next inflated bytes, valid until the next call; empty after the
+    // stream's end. Throws, as uncompress does, when the bytes are no zlib
+    // stream, when they end before it does, and when the content grows
+    // beyond `maxLength` bytes.
+    std::string_view next();
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
+  };
+
+  // A zlib stream made of the bytes written to it, handed to `sink` a piece
+  // at a time as it is made.
+  class Deflater {
+  public:
+    using Sink = std::function<void(const std::uint8_t* data, std::size_t n)>;
+    Deflater(Sink sink, int level = DEFAULT_LEVEL);
+    ~Deflater();
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    void write(std::string_view bytes);
+    // The rest of the stream and its checksum; nothing is written after.
+    void finish();
+
+  private:
+    void deflateWith(int flush);
+    struct State;
+    std::unique_ptr<State> s_;
+  };
 
   std::string toString() const { return std::string(b.begin(), b.end()); }
 

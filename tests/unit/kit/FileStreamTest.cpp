@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <sys/resource.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <vector>
 
 #include "TestFiles.h"
@@ -94,6 +99,42 @@ TEST(FileStream, WriteThenReadBack) {
   l.close();
   EXPECT_EQ(readText(dir / longest), "long");
 }
+
+TEST(FileStream, ReadOpensOnlyARegularFileAndNeverWaits) {
+  // Something else in a file's place is refused at once: a FIFO would hold
+  // an open for reading until some writer comes, for ever.
+  TempDir dir;
+  writeFile(dir / "file", "text");
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "file", dir / "link");
+  struct Case {
+    const char* name;
+    bool opens;
+  } cases[] = {{"file", true}, {"link", true}, {"folder", false}, {"fifo", false}, {"missing", false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto opened = std::async(std::launch::async, [&] {
+      FileStream r;
+      try {
+        r.open(file(dir / c.name), "read");
+        return r.get_bytesAvailable() == 4;
+      } catch (const runtime::Thrown&) {
+        return false;
+      }
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Lets the waiting open go, so that the test ends.
+      int writer = ::open((dir / c.name).c_str(), O_WRONLY | O_NONBLOCK);
+      opened.wait();
+      if (writer >= 0) ::close(writer);
+      ADD_FAILURE() << "the open waited";
+      continue;
+    }
+    EXPECT_EQ(opened.get(), c.opens);
+  }
+}
+
 
 // A large download waits in a temporary file; writing it whole links that
 // file into place. The written file reads the same, the download's bytes

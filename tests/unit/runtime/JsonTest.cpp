@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
 #include "runtime/Json.h"
 #include "runtime/Thrown.h"
 
@@ -85,4 +90,148 @@ TEST(Json, TextThatIsNotJsonSaysSoEvenWhenNestedTooDeep) {
       EXPECT_NE(std::string(t.what()).find(kind), std::string::npos) << t.what();
     }
   }
+}
+
+TEST(Json, ObjectsOfManyKeysReadAndPrintBackInTheirOrder) {
+  // Far beyond the size where an object keeps an index of its keys; a key
+  // given twice keeps its first place and its last value, as in a small one.
+  std::string text = "{";
+  for (int i = 0; i < 10000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  auto doc = Json::parse(text + ",\"k5000\":\"again\"}");
+  EXPECT_EQ(doc.asObject()->size(), 10000u);
+  EXPECT_EQ(doc.field("k9999").asInt(), 9999);
+  EXPECT_EQ(doc.field("k5000").asString(), "again");
+  EXPECT_FALSE(doc.hasField("k10000"));
+  const std::string back = Json::stringify(doc);
+  std::string expected = text + "}";
+  expected.replace(expected.find("\"k5000\":5000"), 12, "\"k5000\":\"again\"");
+  EXPECT_EQ(back, expected);
+}
+
+TEST(Json, FilesOfTheJsonParsingTestSuite) {
+  // What may follow a value (only white space), NUL bytes in and out of
+  // texts; see the folder's README for where the files come from.
+  const std::string folder = std::string(SNS_SOURCE_DIR) + "/tests/unit/runtime/json-test-suite/";
+  for (const char* name :
+       {"n_multidigit_number_then_00.json", "n_structure_null-byte-outside-string.json",
+        "n_string_unescaped_ctrl_char.json", "n_structure_trailing_#.json", "n_structure_double_array.json",
+        "n_structure_object_with_trailing_garbage.json", "n_structure_array_trailing_garbage.json",
+        "n_object_trailing_comment.json", "n_structure_close_unopened_array.json",
+        "n_structure_whitespace_formfeed.json", "y_structure_trailing_newline.json", "y_structure_whitespace_array.json",
+        "y_array_with_trailing_space.json", "y_string_null_escape.json", "y_object_escaped_null_in_key.json",
+        "y_structure_lonely_int.json"}) {
+    std::ifstream in(folder + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (name[0] == 'y') {
+      EXPECT_NO_THROW(Json::parse(text)) << name;
+    } else {
+      EXPECT_THROW(Json::parse(text), runtime::Thrown) << name;
+    }
+  }
+}
+
+TEST(Json, NothingButWhiteSpaceMayFollowTheValue) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"123\0"s, false},
+      {"{\"patcherVersion\":\"1.0.5\"}\0 anything"s, false},
+      {"[1]\0"s, false},
+      {"\"a\"\0\0"s, false},
+      {"{} \0"s, false},
+      {"{\"a\":\"\\u0000\"}"s, true},
+      {"[1] \n\t\r"s, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    if (c.valid) {
+      EXPECT_NO_THROW(Json::parse(c.text));
+    } else {
+      try {
+        Json::parse(c.text);
+        ADD_FAILURE();
+      } catch (const runtime::Thrown& t) {
+        EXPECT_NE(std::string(t.what()).find("only white space may follow"), std::string::npos) << t.what();
+      }
+    }
+  }
+}
+
+TEST(Json, PrintedExactlyAsBefore) {
+  // The saved local copy is this text; these are the bytes it has always had.
+  using runtime::makeObject;
+  struct Case {
+    Dynamic value;
+    std::string text;
+  } cases[] = {
+      {Dynamic("q\" b\\ \b\f\n\r\t \x01\x1f\x7f end"), "\"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u0001\\u001f\x7f end\""},
+      {Dynamic("\xc3\xbc \xe2\x98\x83 \xf0\x9f\x98\x80"), "\"\xc3\xbc \xe2\x98\x83 \xf0\x9f\x98\x80\""},
+      // Bytes that are not UTF-8 print as U+FFFD.
+      {Dynamic("a\xff" "b"), "\"a\xef\xbf\xbd" "b\""},
+      {Dynamic("cut \xc3"), "\"cut \xef\xbf\xbd\""},
+      {Dynamic("over \xc0\xaf"), "\"over \xef\xbf\xbd\xef\xbf\xbd\""},
+      {Dynamic("surrogate \xed\xa0\x80!"), "\"surrogate \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd!\""},
+      {Dynamic(1.5), "1.5"},
+      {Dynamic(0.1), "0.1"},
+      {Dynamic(1e300), "1e+300"},
+      {Dynamic(5e-324), "5e-324"},
+      {Dynamic(-2.5e-7), "-2.5e-07"},
+      {Dynamic(-0.0), "0"},
+      {Dynamic(4294967296.0), "4294967296"},
+      {Dynamic(9007199254740992.0), "9.007199254740992e+15"},
+      {Dynamic(std::nan("")), "null"},
+      {Dynamic(-2147483647 - 1), "-2147483648"},
+      {Dynamic(makeObject({{"k\"ey", 1}, {"\xc3\xa9", true}, {"n", nullptr}})), "{\"k\\\"ey\":1,\"\xc3\xa9\":true,\"n\":null}"},
+  };
+  for (auto& c : cases) EXPECT_EQ(Json::stringify(c.value), c.text);
+}
+
+namespace {
+// The text in pieces of `size` bytes (the last one shorter).
+Json::Input piecesOf(const std::string& text, std::size_t size) {
+  auto at = std::make_shared<std::size_t>(0);
+  return [text, size, at] {
+    std::string_view piece = std::string_view(text).substr(std::min(*at, text.size()), size);
+    *at += piece.size();
+    return piece;
+  };
+}
+}  // namespace
+
+TEST(Json, ATextInPiecesReadsAsTheWholeText) {
+  using namespace std::string_literals;
+  const std::string good = R"({"path":"\\a b\\\u00fc.txt","hash":"x","n":[1,-2.5e3,true,null],"s":"ü☃\"\n"})";
+  const std::string printed = Json::stringify(Json::parse(good));
+  for (std::size_t size : {1u, 2u, 3u, 7u, 64u}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(Json::stringify(Json::parse(piecesOf(good, size))), printed);
+    for (const std::string& bad : {good + "\0"s, good.substr(0, 20) + "\0"s + good.substr(20), good + " x",
+                                   good.substr(0, good.size() - 1)})
+      EXPECT_THROW(Json::parse(piecesOf(bad, size)), runtime::Thrown) << testing::PrintToString(bad);
+  }
+  // A failure of the pieces' source comes out of the read.
+  try {
+    Json::parse([]() -> std::string_view { throw runtime::Thrown("no more pieces"); });
+    ADD_FAILURE();
+  } catch (const runtime::Thrown& t) {
+    EXPECT_STREQ(t.what(), "no more pieces");
+  }
+}
+
+TEST(Json, PrintedInPiecesAsWhole) {
+  auto files = std::make_shared<runtime::Array>();
+  for (int i = 0; i < 5000; ++i)
+    files->push_back(Dynamic(runtime::makeObject({{"path", "\\d\\f" + std::to_string(i)}, {"hash", "h"}})));
+  const Dynamic doc(runtime::makeObject({{"patchFiles", files}}));
+  std::string joined;
+  int pieces = 0;
+  Json::stringify(doc, [&](std::string_view piece) {
+    joined += piece;
+    ++pieces;
+  });
+  EXPECT_EQ(joined, Json::stringify(doc));
+  EXPECT_GT(pieces, 1);
 }
