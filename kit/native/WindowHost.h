@@ -62,12 +62,16 @@ private:
     cairo_surface_t* frame = nullptr;
     // Whether input changed the stage since the last frame.
     bool changedByInput = false;
+    // Whether the pointer is over the window, as far as we heard.
+    bool pointerInside = false;
   };
   Entry* find(Uint32 sdlId);
   Entry* find(lime::ui::Window* w);
   void dispatch(const SDL_Event& e);
   void dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_Event& ev);
   void pointerInWindow(const Entry& e, int screenX, int screenY, double& x, double& y) const;
+  void followStillPointer(Entry& e, openfl::display::Stage& stage);
+  void updateCursor(const openfl::display::Stage& stage);
   void draw(Entry& e);
   int msUntilFrame(const Entry& e) const;
   static std::string screenshotDir();
@@ -76,10 +80,13 @@ private:
   int nextIndex_ = 0;
   std::uint64_t framesDrawn_ = 0;
   std::atomic<Uint32> wakeEvent_{0};
-  bool handCursor_ = false;
-  // Pointer motion comes from the window system's events (see Video).
+  // Pointer motion from the window system's events, with the pointer's
+  // place on the screen (see Video), in place of SDL's own.
+  Uint32 motionEvent_ = 0;
   bool nativeMotion_ = false;
-  int nativeX_ = 0, nativeY_ = 0;
+  // The pointer's last known place on the screen.
+  int pointerScreenX_ = 0, pointerScreenY_ = 0;
+  bool handCursor_ = false;
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   std::mutex mutex_;
