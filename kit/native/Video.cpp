@@ -10,8 +10,14 @@
 
 // Last: the window system's headers define macros that clash with other code.
 #include <SDL_syswm.h>
-#if defined(SDL_VIDEO_DRIVER_X11) && SDL_VIDEO_DRIVER_X11_XINPUT2
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+
+#include <type_traits>
+#if SDL_VIDEO_DRIVER_X11_XINPUT2
 #include <X11/extensions/XInput2.h>
+#endif
 #endif
 
 namespace kit::native {
@@ -165,6 +171,106 @@ void Video::forgetWindow(SDL_Window* window) {
                 watched.end());
 #else
   (void)window;
+#endif
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// The few Xlib calls that SDL makes no use of for us, from the library that
+// SDL itself loaded.
+struct Xlib {
+  decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
+  decltype(&XCreatePixmap) createPixmap = nullptr;
+  decltype(&XFreePixmap) freePixmap = nullptr;
+  decltype(&XCreateGC) createGC = nullptr;
+  decltype(&XFreeGC) freeGC = nullptr;
+  decltype(&XCreateImage) createImage = nullptr;
+  decltype(&XPutImage) putImage = nullptr;
+  decltype(&XSetWindowBackgroundPixmap) setWindowBackgroundPixmap = nullptr;
+  decltype(&XFlush) flush = nullptr;
+  bool loaded = false;
+
+  static const Xlib& get() {
+    static const Xlib x = load();
+    return x;
+  }
+
+ private:
+  static Xlib load() {
+    Xlib x;
+#ifdef SDL_VIDEO_DRIVER_X11_DYNAMIC
+    void* lib = dlopen(SDL_VIDEO_DRIVER_X11_DYNAMIC, RTLD_NOW | RTLD_LOCAL);
+#else
+    void* lib = RTLD_DEFAULT;
+#endif
+    if (!lib) return x;
+    auto find = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+    };
+    find(x.getWindowAttributes, "XGetWindowAttributes");
+    find(x.createPixmap, "XCreatePixmap");
+    find(x.freePixmap, "XFreePixmap");
+    find(x.createGC, "XCreateGC");
+    find(x.freeGC, "XFreeGC");
+    find(x.createImage, "XCreateImage");
+    find(x.putImage, "XPutImage");
+    find(x.setWindowBackgroundPixmap, "XSetWindowBackgroundPixmap");
+    find(x.flush, "XFlush");
+    x.loaded = x.getWindowAttributes && x.createPixmap && x.freePixmap && x.createGC && x.freeGC && x.createImage &&
+               x.putImage && x.setWindowBackgroundPixmap && x.flush;
+    return x;
+  }
+};
+
+// The frame as the window's background: the X server paints it the moment
+// the window appears. False where that cannot be done.
+bool frameAsBackground(const SDL_SysWMinfo& info, SDL_Surface* frame, Pixmap& pixmap) {
+  const Xlib& x = Xlib::get();
+  if (!x.loaded || !frame || frame->format->BitsPerPixel != 32) return false;
+  Display* d = info.info.x11.display;
+  ::Window w = info.info.x11.window;
+  XWindowAttributes a;
+  if (!x.getWindowAttributes(d, w, &a) || a.width != frame->w || a.height != frame->h) return false;
+  XImage* image = x.createImage(d, a.visual, a.depth, ZPixmap, 0, static_cast<char*>(frame->pixels), frame->w,
+                                frame->h, 32, frame->pitch);
+  if (!image) return false;
+  // The pixels are in this machine's order; Xlib turns them for the server.
+  image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+  pixmap = x.createPixmap(d, w, frame->w, frame->h, a.depth);
+  GC gc = x.createGC(d, pixmap, 0, nullptr);
+  x.putImage(d, pixmap, gc, image, 0, 0, 0, 0, frame->w, frame->h);
+  x.freeGC(d, gc);
+  image->data = nullptr;  // the surface's, not the image's
+  XDestroyImage(image);
+  x.setWindowBackgroundPixmap(d, w, pixmap);
+  return true;
+}
+
+}  // namespace
+#endif
+
+bool Video::showWithFrame(SDL_Window* window, SDL_Surface* frame) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  Pixmap pixmap = 0;
+  bool background = SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+                    frameAsBackground(info, frame, pixmap);
+  SDL_ShowWindow(window);
+  if (background) {
+    // Back to none: the window keeps what it shows, and a later resize
+    // would fill the new part with pieces of this frame.
+    const Xlib& x = Xlib::get();
+    x.setWindowBackgroundPixmap(info.info.x11.display, info.info.x11.window, None);
+    x.freePixmap(info.info.x11.display, pixmap);
+    x.flush(info.info.x11.display);
+  }
+  return background;
+#else
+  (void)frame;
+  SDL_ShowWindow(window);
+  return false;
 #endif
 }
 

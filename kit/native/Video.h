@@ -6,6 +6,7 @@
 #include <cstdint>
 
 union SDL_Event;
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace kit::native {
@@ -38,6 +39,15 @@ public:
   static void forgetWindow(SDL_Window* window);
   // The SDL window and the pointer's place on the screen of such an event.
   static void pointerMotion(const SDL_Event& event, std::uint32_t& windowId, int& screenX, int& screenY);
+
+  // Shows a hidden window with `frame` (its window surface, drawn) as what
+  // it shows from the first instant. On X11 a window that appears is empty
+  // until its first picture arrives, which takes a few milliseconds for a
+  // large one; the window then shows whatever lay beneath (black), so the
+  // frame goes to the X server first, as the window's background. Returns
+  // whether the window shows the frame already; if not, it still has to be
+  // presented (SDL_UpdateWindowSurface).
+  static bool showWithFrame(SDL_Window* window, SDL_Surface* frame);
 };
 
 }  // namespace kit::native

@@ -48,9 +48,11 @@ SDL_Window* WindowHost::open(lime::ui::Window* window, const runtime::Dynamic& a
   if (Video::init()) {
     if (!wakeEvent_) {
       Uint32 first = SDL_RegisterEvents(2);
-      motionEvent_ = first + 1;
-      nativeMotion_ = Video::watchNativeMotion(motionEvent_);
-      wakeEvent_ = first;
+      if (first != static_cast<Uint32>(-1)) {
+        motionEvent_ = first + 1;
+        nativeMotion_ = Video::watchNativeMotion(motionEvent_);
+        wakeEvent_ = first;
+      }
     }
     int w = attrs.field("width").asInt(), h = attrs.field("height").asInt();
     if (w <= 0) w = kDefaultWidth;
@@ -61,7 +63,10 @@ SDL_Window* WindowHost::open(lime::ui::Window* window, const runtime::Dynamic& a
     Uint32 flags = 0;
     if (flag(attrs, "borderless")) flags |= SDL_WINDOW_BORDERLESS;
     if (flag(attrs, "resizable")) flags |= SDL_WINDOW_RESIZABLE;
-    flags |= flag(attrs, "hidden") ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    // Shown with its first frame that has something to show, not before:
+    // an empty window would stand black on the screen until then.
+    flags |= SDL_WINDOW_HIDDEN;
+    e.wantShown = !flag(attrs, "hidden");
     if (flag(attrs, "fullscreen")) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (flag(attrs, "maximized")) flags |= SDL_WINDOW_MAXIMIZED;
     if (flag(attrs, "minimized")) flags |= SDL_WINDOW_MINIMIZED;
@@ -279,6 +284,28 @@ void WindowHost::followStillPointer(Entry& e, openfl::display::Stage& stage) {
   updateCursor(stage);
 }
 
+void WindowHost::present(Entry& e, openfl::display::Stage& stage, int w, int h) {
+  bool show = !e.shown && e.wantShown && !stage.__getLocalBounds().isEmpty();
+  if (!e.shown && !show) return;
+  SDL_Surface* target = SDL_GetWindowSurface(e.sdl);
+  if (!target) return;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(e.frame), w, h, 32,
+                                                        cairo_image_surface_get_stride(e.frame),
+                                                        SDL_PIXELFORMAT_ARGB8888);
+  if (!src) return;
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(src, nullptr, target, nullptr);
+  SDL_FreeSurface(src);
+  // The frame is ready before the window appears: what the window shows
+  // first is this frame.
+  bool presented = false;
+  if (show) {
+    presented = Video::showWithFrame(e.sdl, target);
+    e.shown = true;
+  }
+  if (!presented) SDL_UpdateWindowSurface(e.sdl);
+}
+
 int WindowHost::msUntilFrame(const Entry& e) const {
   int rate = e.window->get_frameRate();
   if (rate <= 0) rate = 60;
@@ -320,9 +347,9 @@ void WindowHost::draw(Entry& e) {
   stage->__renderDirty = false;
   e.changedByInput = false;
   e.lastFrame = Clock::now();
-  bool present = e.sdl && Video::hasDisplay();
+  bool onScreen = e.sdl && Video::hasDisplay();
   std::string shots = screenshotDir();
-  if (!present && shots.empty()) return;
+  if (!onScreen && shots.empty()) return;
   ++framesDrawn_;
   int w = std::max(1, e.window->get_width()), h = std::max(1, e.window->get_height());
   if (e.frame && (cairo_image_surface_get_width(e.frame) != w || cairo_image_surface_get_height(e.frame) != h)) {
@@ -331,19 +358,7 @@ void WindowHost::draw(Entry& e) {
   }
   if (!e.frame) e.frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   renderStage(*stage, e.frame);
-  if (present) {
-    if (SDL_Surface* target = SDL_GetWindowSurface(e.sdl)) {
-      SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(e.frame), w, h, 32,
-                                                            cairo_image_surface_get_stride(e.frame),
-                                                            SDL_PIXELFORMAT_ARGB8888);
-      if (src) {
-        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(src, nullptr, target, nullptr);
-        SDL_FreeSurface(src);
-        SDL_UpdateWindowSurface(e.sdl);
-      }
-    }
-  }
+  if (onScreen) present(e, *stage, w, h);
   if (!shots.empty()) writeSurfaceToPng(e.frame, shots + "/window-" + std::to_string(e.index) + ".png");
 }
 

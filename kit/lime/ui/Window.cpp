@@ -147,6 +147,8 @@ void Window::alert(const std::optional<std::string>& message, const std::optiona
   std::fflush(stderr);
 }
 
+void Window::__drawNow() { kit::native::WindowHost::get().redraw(this); }
+
 void Window::close() {
   kit::native::WindowHost::get().close(this);
   handle_ = nullptr;
