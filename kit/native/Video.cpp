@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "native/EndRequest.h"
+
 // Last: the window system's headers define macros that clash with other code.
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -30,6 +32,7 @@ int standInWidth = 0, standInHeight = 0;
 
 bool Video::init() {
   if (state == 0) {
+    EndRequest::watch();
     // A press on an inactive window is still a press on our stage.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // We draw into a window surface ourselves; keep SDL from grabbing a GPU context for it.
