@@ -11,8 +11,11 @@ namespace kit::native {
 
 class EndRequest {
 public:
-  // Takes over the signals, once; before SDL starts (Video::init), so that
-  // SDL installs no handlers of its own.
+  // Before SDL starts: SDL is to leave the signals alone.
+  static void prepareSdl();
+  // Takes over the signals, once (SDL started or not). Its watcher thread
+  // is best started after SDL: SDL's start takes a third longer in a
+  // process that runs a second thread already.
   static void watch();
   // Whether an end was asked for.
   static bool requested();

@@ -32,13 +32,15 @@ int standInWidth = 0, standInHeight = 0;
 
 bool Video::init() {
   if (state == 0) {
-    EndRequest::watch();
     // A press on an inactive window is still a press on our stage.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // We draw into a window surface ourselves; keep SDL from grabbing a GPU context for it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // A request to end is the kit's own (EndRequest).
+    EndRequest::prepareSdl();
     state = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : -1;
+    EndRequest::watch();
   }
   return state == 1;
 }

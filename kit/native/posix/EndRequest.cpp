@@ -89,10 +89,12 @@ void drain(int fd) {
 
 }  // namespace
 
+void EndRequest::prepareSdl() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 void EndRequest::watch() {
   static std::once_flag once;
   std::call_once(once, [] {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    prepareSdl();
     if (!makePipe(signalPipe) || !makePipe(boxPipe)) return;
     launcher = getpid();
     pthread_atfork(nullptr, nullptr, &inBoxProcess);
