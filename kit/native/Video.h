@@ -3,7 +3,10 @@
 // can be opened (no DISPLAY and no driver), the kit runs headless: windows
 // are emulated and message boxes go to standard error.
 
-struct SDL_SysWMmsg;
+#include <cstdint>
+
+union SDL_Event;
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace kit::native {
@@ -22,15 +25,29 @@ public:
   static void __setDesktopSize(int width, int height);
 
   // Pointer motion with the pointer's place on the screen, where the window
-  // system's own events carry it (X11): SDL leaves out a motion whose place
-  // in the window did not change, which is every step of a drag that moves
-  // the window with the pointer, and SDL's global pointer state is not kept
-  // current there. Once `watchNativeMotion` returned true, every native
-  // message goes to `nativeMotion`.
-  static bool watchNativeMotion();
-  // Whether the message is a pointer motion over `window` (or its arrival
-  // there); the pointer's place on the screen then.
-  static bool nativeMotion(const SDL_SysWMmsg* message, SDL_Window* window, int& screenX, int& screenY);
+  // system's own events carry it (X11). SDL's motion events give the place
+  // in the window as it was when the motion was made, and SDL leaves out a
+  // motion whose place there did not change: every step of a drag that
+  // moves the window with the pointer. Once `watchNativeMotion` returned
+  // true, every pointer motion over a window given to `watchWindow`, and the
+  // pointer's arrival there, reaches SDL's queue as an event of `eventType`
+  // (read it with `pointerMotion`), however the X server sent it: as a core
+  // event while a press holds the pointer, through XInput2 otherwise (SDL
+  // asks XInput2 for motion, which stops the core events).
+  static bool watchNativeMotion(std::uint32_t eventType);
+  static void watchWindow(SDL_Window* window);
+  static void forgetWindow(SDL_Window* window);
+  // The SDL window and the pointer's place on the screen of such an event.
+  static void pointerMotion(const SDL_Event& event, std::uint32_t& windowId, int& screenX, int& screenY);
+
+  // Shows a hidden window with `frame` (its window surface, drawn) as what
+  // it shows from the first instant. On X11 a window that appears is empty
+  // until its first picture arrives, which takes a few milliseconds for a
+  // large one; the window then shows whatever lay beneath (black), so the
+  // frame goes to the X server first, as the window's background. Returns
+  // whether the window shows the frame already; if not, it still has to be
+  // presented (SDL_UpdateWindowSurface).
+  static bool showWithFrame(SDL_Window* window, SDL_Surface* frame);
 };
 
 }  // namespace kit::native

@@ -47,8 +47,12 @@ SDL_Window* WindowHost::open(lime::ui::Window* window, const runtime::Dynamic& a
   e.index = index = nextIndex_++;
   if (Video::init()) {
     if (!wakeEvent_) {
-      wakeEvent_ = SDL_RegisterEvents(1);
-      nativeMotion_ = Video::watchNativeMotion();
+      Uint32 first = SDL_RegisterEvents(2);
+      if (first != static_cast<Uint32>(-1)) {
+        motionEvent_ = first + 1;
+        nativeMotion_ = Video::watchNativeMotion(motionEvent_);
+        wakeEvent_ = first;
+      }
     }
     int w = attrs.field("width").asInt(), h = attrs.field("height").asInt();
     if (w <= 0) w = kDefaultWidth;
@@ -59,7 +63,10 @@ SDL_Window* WindowHost::open(lime::ui::Window* window, const runtime::Dynamic& a
     Uint32 flags = 0;
     if (flag(attrs, "borderless")) flags |= SDL_WINDOW_BORDERLESS;
     if (flag(attrs, "resizable")) flags |= SDL_WINDOW_RESIZABLE;
-    flags |= flag(attrs, "hidden") ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    // Shown with its first frame that has something to show, not before:
+    // an empty window would stand black on the screen until then.
+    flags |= SDL_WINDOW_HIDDEN;
+    e.wantShown = !flag(attrs, "hidden");
     if (flag(attrs, "fullscreen")) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (flag(attrs, "maximized")) flags |= SDL_WINDOW_MAXIMIZED;
     if (flag(attrs, "minimized")) flags |= SDL_WINDOW_MINIMIZED;
@@ -68,7 +75,10 @@ SDL_Window* WindowHost::open(lime::ui::Window* window, const runtime::Dynamic& a
     auto title = attrs.field("title");
     std::string t = title.isString() ? title.asString() : std::string();
     e.sdl = SDL_CreateWindow(t.c_str(), x, y, w, h, flags);
-    if (e.sdl) e.id = SDL_GetWindowID(e.sdl);
+    if (e.sdl) {
+      e.id = SDL_GetWindowID(e.sdl);
+      if (nativeMotion_) Video::watchWindow(e.sdl);
+    }
   }
   entries_.push_back(e);
   return e.sdl;
@@ -77,7 +87,10 @@ SDL_Window* WindowHost::open(lime::ui::Window* window, const runtime::Dynamic& a
 void WindowHost::close(lime::ui::Window* window) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.window == window; });
   if (it == entries_.end()) return;
-  if (it->sdl) SDL_DestroyWindow(it->sdl);
+  if (it->sdl) {
+    Video::forgetWindow(it->sdl);
+    SDL_DestroyWindow(it->sdl);
+  }
   if (it->frame) cairo_surface_destroy(it->frame);
   entries_.erase(it);
 }
@@ -148,17 +161,16 @@ void WindowHost::dispatch(const SDL_Event& ev) {
   switch (ev.type) {
     case SDL_WINDOWEVENT: e = find(ev.window.windowID); break;
     case SDL_MOUSEMOTION:
-      if (nativeMotion_) return;  // taken from the window system's own events
+      if (nativeMotion_) return;  // each also comes as the window system's own (motionEvent_)
       e = find(ev.motion.windowID);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: e = find(ev.button.windowID); break;
     case SDL_MOUSEWHEEL: e = find(ev.wheel.windowID); break;
-    case SDL_SYSWMEVENT:
-      for (auto& entry : entries_)
-        if (Video::nativeMotion(ev.syswm.msg, entry.sdl, nativeX_, nativeY_)) e = &entry;
+    default:
+      if (ev.type != motionEvent_ || !motionEvent_) return;
+      e = find(ev.user.windowID);
       break;
-    default: return;
   }
   if (!e) return;
   Uint32 id = e->id;
@@ -176,8 +188,8 @@ void WindowHost::dispatch(const SDL_Event& ev) {
 // The pointer in the window's coordinates as they are now, from its place
 // on the screen: a drag moves the window between the pointer's moves.
 void WindowHost::pointerInWindow(const Entry& e, int screenX, int screenY, double& x, double& y) const {
-  int wx, wy;
-  SDL_GetWindowPosition(e.sdl, &wx, &wy);
+  int wx = 0, wy = 0;
+  if (e.sdl) SDL_GetWindowPosition(e.sdl, &wx, &wy);
   x = screenX - wx;
   y = screenY - wy;
 }
@@ -206,7 +218,11 @@ void WindowHost::dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_E
         case SDL_WINDOWEVENT_EXPOSED:
           stage.__renderDirty = true;
           break;
+        case SDL_WINDOWEVENT_ENTER:
+          e.pointerInside = true;
+          break;
         case SDL_WINDOWEVENT_LEAVE:
+          e.pointerInside = false;
           stage.__onMouseLeave();
           break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -215,20 +231,19 @@ void WindowHost::dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_E
         default: break;
       }
       break;
-    case SDL_SYSWMEVENT:
-      pointerInWindow(e, nativeX_, nativeY_, x, y);
+    case SDL_MOUSEMOTION: {
+      int wx = 0, wy = 0;
+      if (e.sdl) SDL_GetWindowPosition(e.sdl, &wx, &wy);
+      pointerScreenX_ = wx + ev.motion.x;
+      pointerScreenY_ = wy + ev.motion.y;
+      // Where the pointer is now rather than where it was in the window when
+      // it moved: a drag moves the window between the pointer's moves.
+      if (e.sdl && Video::hasDisplay()) SDL_GetGlobalMouseState(&pointerScreenX_, &pointerScreenY_);
+      e.pointerInside = true;
+      pointerInWindow(e, pointerScreenX_, pointerScreenY_, x, y);
       stage.__onMouseMove(x, y);
       break;
-    case SDL_MOUSEMOTION:
-      x = ev.motion.x;
-      y = ev.motion.y;
-      if (e.sdl && Video::hasDisplay()) {
-        int gx, gy;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        pointerInWindow(e, gx, gy, x, y);
-      }
-      stage.__onMouseMove(x, y);
-      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
       if (ev.button.button == SDL_BUTTON_LEFT) stage.__onMouseDown(ev.button.x, ev.button.y);
       break;
@@ -238,18 +253,57 @@ void WindowHost::dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_E
     case SDL_MOUSEWHEEL:
       stage.__onMouseWheel(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
       break;
-  }
-  if (ev.type == SDL_MOUSEMOTION || ev.type == SDL_SYSWMEVENT || ev.type == SDL_MOUSEBUTTONDOWN ||
-      ev.type == SDL_MOUSEBUTTONUP ||
-      (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_LEAVE)) {
-    bool hand = stage.__wantsHandCursor();
-    if (hand != handCursor_) {
-      if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-      if (!hand_) hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-      SDL_SetCursor(hand ? hand_ : arrow_);
-      handCursor_ = hand;
+    default: {  // motionEvent_
+      Uint32 id;
+      Video::pointerMotion(ev, id, pointerScreenX_, pointerScreenY_);
+      e.pointerInside = true;
+      pointerInWindow(e, pointerScreenX_, pointerScreenY_, x, y);
+      stage.__onMouseMove(x, y);
+      break;
     }
   }
+  updateCursor(stage);
+}
+
+void WindowHost::updateCursor(const openfl::display::Stage& stage) {
+  bool hand = stage.__wantsHandCursor();
+  if (hand == handCursor_) return;
+  if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  if (!hand_) hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  SDL_SetCursor(hand ? hand_ : arrow_);
+  handCursor_ = hand;
+}
+
+// What lies under a pointer that stands still can change too: the window
+// grew or moved under it (a maximise), or the display list changed there.
+void WindowHost::followStillPointer(Entry& e, openfl::display::Stage& stage) {
+  if (!e.sdl || !e.pointerInside || !Video::hasDisplay()) return;
+  double x, y;
+  pointerInWindow(e, pointerScreenX_, pointerScreenY_, x, y);
+  stage.__onPointerStill(x, y);
+  updateCursor(stage);
+}
+
+void WindowHost::present(Entry& e, openfl::display::Stage& stage, int w, int h) {
+  bool show = !e.shown && e.wantShown && !stage.__getLocalBounds().isEmpty();
+  if (!e.shown && !show) return;
+  SDL_Surface* target = SDL_GetWindowSurface(e.sdl);
+  if (!target) return;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(e.frame), w, h, 32,
+                                                        cairo_image_surface_get_stride(e.frame),
+                                                        SDL_PIXELFORMAT_ARGB8888);
+  if (!src) return;
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(src, nullptr, target, nullptr);
+  SDL_FreeSurface(src);
+  // The frame is ready before the window appears: what the window shows
+  // first is this frame.
+  bool presented = false;
+  if (show) {
+    presented = Video::showWithFrame(e.sdl, target);
+    e.shown = true;
+  }
+  if (!presented) SDL_UpdateWindowSurface(e.sdl);
 }
 
 int WindowHost::msUntilFrame(const Entry& e) const {
@@ -278,6 +332,7 @@ void WindowHost::afterTurn() {
     auto& e = entries_[i];
     auto stage = stageOf(e.window);
     if (!stage || !stage->__renderDirty || msUntilFrame(e) > 0) continue;
+    followStillPointer(e, *stage);
     draw(e);
   }
 }
@@ -292,9 +347,9 @@ void WindowHost::draw(Entry& e) {
   stage->__renderDirty = false;
   e.changedByInput = false;
   e.lastFrame = Clock::now();
-  bool present = e.sdl && Video::hasDisplay();
+  bool onScreen = e.sdl && Video::hasDisplay();
   std::string shots = screenshotDir();
-  if (!present && shots.empty()) return;
+  if (!onScreen && shots.empty()) return;
   ++framesDrawn_;
   int w = std::max(1, e.window->get_width()), h = std::max(1, e.window->get_height());
   if (e.frame && (cairo_image_surface_get_width(e.frame) != w || cairo_image_surface_get_height(e.frame) != h)) {
@@ -303,19 +358,7 @@ void WindowHost::draw(Entry& e) {
   }
   if (!e.frame) e.frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   renderStage(*stage, e.frame);
-  if (present) {
-    if (SDL_Surface* target = SDL_GetWindowSurface(e.sdl)) {
-      SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(e.frame), w, h, 32,
-                                                            cairo_image_surface_get_stride(e.frame),
-                                                            SDL_PIXELFORMAT_ARGB8888);
-      if (src) {
-        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(src, nullptr, target, nullptr);
-        SDL_FreeSurface(src);
-        SDL_UpdateWindowSurface(e.sdl);
-      }
-    }
-  }
+  if (onScreen) present(e, *stage, w, h);
   if (!shots.empty()) writeSurfaceToPng(e.frame, shots + "/window-" + std::to_string(e.index) + ".png");
 }
 

@@ -4,7 +4,8 @@
 // turns window and pointer events into stage events, and redraws a window
 // only when its stage changed: at most at its frame rate after the user's
 // own input, and at most 15 times a second for changes from anything else
-// (transfer progress, timers), which no one needs to see faster.
+// (transfer progress, timers), which no one needs to see faster. A window
+// appears on the screen with its first frame that shows something.
 
 #include <SDL.h>
 
@@ -40,7 +41,8 @@ public:
   SDL_Window* open(lime::ui::Window* window, const runtime::Dynamic& attributes, int& index);
   void close(lime::ui::Window* window);
 
-  // Draws the window now if its stage needs it (tests and benchmarks).
+  // Draws the window now, whether or not its stage changed, without waiting
+  // for the loop's next turn.
   void redraw(lime::ui::Window* window);
   // How many frames were drawn so far, over all windows (benchmarks).
   std::uint64_t framesDrawn() const { return framesDrawn_; }
@@ -62,13 +64,21 @@ private:
     cairo_surface_t* frame = nullptr;
     // Whether input changed the stage since the last frame.
     bool changedByInput = false;
+    // Whether the pointer is over the window, as far as we heard.
+    bool pointerInside = false;
+    // The window appears with the first frame whose stage holds something
+    // to show, unless it was opened hidden.
+    bool wantShown = false, shown = false;
   };
   Entry* find(Uint32 sdlId);
   Entry* find(lime::ui::Window* w);
   void dispatch(const SDL_Event& e);
   void dispatchTo(Entry& e, openfl::display::Stage& stage, const SDL_Event& ev);
   void pointerInWindow(const Entry& e, int screenX, int screenY, double& x, double& y) const;
+  void followStillPointer(Entry& e, openfl::display::Stage& stage);
+  void updateCursor(const openfl::display::Stage& stage);
   void draw(Entry& e);
+  void present(Entry& e, openfl::display::Stage& stage, int width, int height);
   int msUntilFrame(const Entry& e) const;
   static std::string screenshotDir();
 
@@ -76,10 +86,13 @@ private:
   int nextIndex_ = 0;
   std::uint64_t framesDrawn_ = 0;
   std::atomic<Uint32> wakeEvent_{0};
-  bool handCursor_ = false;
-  // Pointer motion comes from the window system's events (see Video).
+  // Pointer motion from the window system's events, with the pointer's
+  // place on the screen (see Video), in place of SDL's own.
+  Uint32 motionEvent_ = 0;
   bool nativeMotion_ = false;
-  int nativeX_ = 0, nativeY_ = 0;
+  // The pointer's last known place on the screen.
+  int pointerScreenX_ = 0, pointerScreenY_ = 0;
+  bool handCursor_ = false;
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   std::mutex mutex_;

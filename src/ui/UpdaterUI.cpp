@@ -115,6 +115,9 @@ void UpdaterUI::__construct(const std::shared_ptr<openfl::display::Sprite>& cont
   window->set_x(static_cast<int>(std::trunc(_currentResolution->x * 0.5 - window->get_width() * 0.5)));
   window->set_y(static_cast<int>(std::trunc(_currentResolution->y * 0.5 - window->get_height() * 0.5)));
 
+  // On screen before the engine's first steps, which run before the loop
+  // turns again and can be long (the existence test of every game file).
+  window->__drawNow();
   update::Updater::load(self);
 }
 

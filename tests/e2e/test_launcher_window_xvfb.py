@@ -2,9 +2,12 @@
 
 The outer test runs the RealWindow cases on one X server of its own; each case
 starts tests/helpers/launcher-window, which creates "ui.Window" by name, and
-drives it with xdotool.
+drives it with xdotool. What the window shows is read from the frames that the
+kit writes (SNS_SCREENSHOT_DIR), the pointer's cursor from the X server.
 """
 
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -30,6 +33,56 @@ def run(*args, timeout=20):
     return subprocess.run(args, check=True, capture_output=True, text=True, timeout=timeout).stdout
 
 
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def cursor_shape():
+    """The pointer's cursor as the X server shows it now: its size, hot spot and pixels."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    try:
+        image = xfixes.XFixesGetCursorImage(display)
+        c = image.contents
+        shape = (c.width, c.height, c.xhot, c.yhot, tuple(c.pixels[i] for i in range(c.width * c.height)))
+        x11.XFree(image)
+        return shape
+    finally:
+        x11.XCloseDisplay(display)
+
+
+# Places in window coordinates. The title bar's buttons are 48 by 38 at 0.8,
+# right-aligned; the list's rows are about 47 high from y 84; the play button
+# is 150 by 32 at (826, 612) in a 1000 by 700 window.
+NEUTRAL = (600, 300)  # the empty game page
+STRIP = (500, 12)  # the title bar's drag strip
+REST, HOVER, DOWN = "rest", "hover", "down"
+# Control, where the pointer goes, the pixel that shows the control's
+# skin, and the skin's colour in each state.
+CONTROLS = (
+    ("minimise", (904, 15), (889, 4), {REST: "1B1B1B", HOVER: "303030", DOWN: "2E2E2E"}),
+    ("maximise", (942, 15), (927, 4), {REST: "1B1B1B", HOVER: "303030", DOWN: "2E2E2E"}),
+    ("exit", (980, 15), (966, 4), {REST: "1B1B1B", HOVER: "303030", DOWN: "2E2E2E"}),
+    ("selected row", (100, 108), (190, 95), {REST: "666666", HOVER: "666666"}),
+    ("unselected row", (100, 155), (190, 140), {REST: "1B1B1B", HOVER: "8B8B8B"}),
+    ("play", (900, 636), (834, 640), {REST: "00A02B", HOVER: "00BC33", DOWN: "008A25"}),
+)
+# The "News" tab (not selected): the brightest grey of its text.
+NEWS_TAB, NEWS_TEXT = (128, 56), (100, 44, 60, 26)
+TAB_GREY, TAB_WHITE = 0xB7, 0xFF
+LIST_AREA = (6, 84, 188, 400)
+
+
 class LauncherWindowXvfb(unittest.TestCase):
     @unittest.skipIf(os.environ.get(INNER), "already inside Xvfb")
     def test_real_window_under_xvfb(self):
@@ -51,19 +104,29 @@ class LauncherWindowXvfb(unittest.TestCase):
 class RealWindow(unittest.TestCase):
     def setUp(self):
         os.makedirs(OUTPUT, exist_ok=True)
-        env = dict(os.environ, SNS_SCREENSHOT_DIR=OUTPUT, XDG_DATA_HOME=os.path.join(OUTPUT, "xdg"))
+        self.shot = os.path.join(OUTPUT, "window-0.png")
         self.log = open(os.path.join(OUTPUT, self._testMethodName + ".log"), "w")
-        self.proc = subprocess.Popen([HELPER, SOURCE, str(START_X), str(START_Y)], env=env, stdout=subprocess.PIPE,
-                                     stderr=self.log, text=True)
+        self.start()
+
+    def start(self, products=2):
+        if os.path.exists(self.shot):
+            os.remove(self.shot)
+        env = dict(os.environ, SNS_SCREENSHOT_DIR=OUTPUT, XDG_DATA_HOME=os.path.join(OUTPUT, "xdg"))
+        self.proc = subprocess.Popen([HELPER, SOURCE, str(START_X), str(START_Y), str(products)], env=env,
+                                     stdout=subprocess.PIPE, stderr=self.log, text=True)
         self.assertEqual(self.proc.stdout.readline().strip(), "ready")
         self.window = run("xdotool", "search", "--sync", "--name", TITLE).split()[0]
         self.wait_for(lambda: self.position() == (START_X, START_Y))
+        self.wait_for(lambda: os.path.exists(self.shot))
 
-    def tearDown(self):
+    def stop(self):
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait(timeout=10)
         self.proc.stdout.close()
+
+    def tearDown(self):
+        self.stop()
         self.log.close()
 
     def wait_for(self, condition, timeout=10):
@@ -73,6 +136,49 @@ class RealWindow(unittest.TestCase):
                 return
             time.sleep(0.05)
         self.fail("timed out")
+
+    def move(self, place):
+        """The pointer to a place in the window (which stays where it started)."""
+        run("xdotool", "mousemove", str(START_X + place[0]), str(START_Y + place[1]))
+
+    def colours(self, places):
+        """The colours of pixels of the last frame, as RRGGBB."""
+        fmt = " ".join("%%[hex:p{%d,%d}]" % p for p in places)
+        return [v[:6].upper() for v in run("convert", self.shot, "-format", fmt, "info:").split()]
+
+    def brightest(self, area):
+        """The brightest grey level (0 to 255) in an area (x, y, width, height) of the last frame."""
+        x, y, w, h = area
+        out = run("convert", self.shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-colorspace", "gray",
+                  "-format", "%[fx:int(255*maxima+0.5)]", "info:")
+        return int(out)
+
+    def signature(self, area):
+        x, y, w, h = area
+        return run("convert", self.shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-format", "%#",
+                   "info:").strip()
+
+    def expect(self, what, read, expected, timeout=5):
+        """Waits until the frames show `expected` as `read` reads it."""
+        seen = []
+
+        def shown():
+            try:
+                seen[:] = [read()]
+            except subprocess.CalledProcessError:
+                return False
+            return seen[0] == expected
+
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if shown():
+                return
+            time.sleep(0.05)
+        self.fail("%s: %s shown, %s expected" % (what, seen[0] if seen else "nothing", expected))
+
+    def expect_skin(self, control, state):
+        name, _, probe, skins = control
+        self.expect("%s %s" % (name, state), lambda: self.colours([probe])[0], skins[state])
 
     def position(self):
         info = run("xwininfo", "-id", self.window)
@@ -149,6 +255,141 @@ class RealWindow(unittest.TestCase):
 
             self.wait_for(laid_out)
             shutil.copy(shot, os.path.join(OUTPUT, "laid-out-%dx%d.png" % (w, h)))
+
+    def test_hover_follows_moves_inside_the_window(self):
+        # Every move starts and ends inside the window: no arrival or leave
+        # tells the window where the pointer is.
+        self.move(NEUTRAL)
+        for control in CONTROLS:
+            with self.subTest(control=control[0]):
+                self.expect_skin(control, REST)
+                self.move(control[1])
+                self.expect_skin(control, HOVER)
+                self.move(NEUTRAL)
+                self.expect_skin(control, REST)
+        with self.subTest(control="News tab"):
+            self.expect("News at rest", lambda: self.brightest(NEWS_TEXT), TAB_GREY)
+            self.move(NEWS_TAB)
+            self.expect("News under the pointer", lambda: self.brightest(NEWS_TEXT), TAB_WHITE)
+            self.move(NEUTRAL)
+            self.expect("News at rest again", lambda: self.brightest(NEWS_TEXT), TAB_GREY)
+
+    def test_hover_goes_from_one_control_to_the_next(self):
+        # Straight from one button to its neighbour, on to the list and
+        # along it: each step takes the hover from the last control.
+        minimise, maximise, exit_, selected, unselected, _ = CONTROLS
+        path = (minimise, maximise, exit_, unselected, selected)
+        for last, control in zip((None,) + path, path):
+            with self.subTest(control=control[0]):
+                self.move(control[1])
+                self.expect_skin(control, HOVER)
+                if last:
+                    self.expect_skin(last, REST)
+
+    def test_pressed_title_bar_buttons_and_release_away(self):
+        # Pressed, a button shows its down skin; moved off while pressed it
+        # rests, and a release away from it triggers nothing.
+        for control in CONTROLS[:3]:
+            with self.subTest(control=control[0]):
+                self.move(control[1])
+                self.expect_skin(control, HOVER)
+                run("xdotool", "mousedown", "1")
+                self.expect_skin(control, DOWN)
+                self.move(STRIP)
+                self.expect_skin(control, REST)
+                run("xdotool", "mouseup", "1")
+                self.expect_skin(control, REST)
+        self.assertIsNone(self.proc.poll())
+        self.assertEqual(self.position(), (START_X, START_Y))
+
+    def test_play_pressed_released_and_left(self):
+        play = CONTROLS[5]
+        self.move(play[1])
+        self.expect_skin(play, HOVER)
+        run("xdotool", "mousedown", "1")
+        self.expect_skin(play, DOWN)
+        run("xdotool", "mouseup", "1")
+        self.expect_skin(play, HOVER)
+        self.move(NEUTRAL)
+        self.expect_skin(play, REST)
+
+    def test_a_pressed_row_and_tab_are_selected_on_release(self):
+        selected, unselected = CONTROLS[3:5]
+        self.move(unselected[1])
+        self.expect_skin(unselected, HOVER)
+        # The rows have no skin of their own for a press.
+        run("xdotool", "mousedown", "1")
+        self.expect_skin(unselected, REST)
+        run("xdotool", "mouseup", "1")
+        self.expect("the pressed row, selected", lambda: self.colours([unselected[2], selected[2]]),
+                    ["666666", "1B1B1B"])
+        self.move(selected[1])
+        self.expect("the first row under the pointer", lambda: self.colours([selected[2]]), ["8B8B8B"])
+        self.move(NEUTRAL)
+        self.expect("the first row at rest", lambda: self.colours([selected[2]]), ["1B1B1B"])
+
+        self.move(NEWS_TAB)
+        self.expect("News under the pointer", lambda: self.brightest(NEWS_TEXT), TAB_WHITE)
+        run("xdotool", "mousedown", "1")
+        self.expect("News pressed", lambda: self.brightest(NEWS_TEXT), TAB_WHITE)
+        run("xdotool", "mouseup", "1")
+        self.move(NEUTRAL)
+        self.expect("News selected", lambda: self.brightest(NEWS_TEXT), TAB_WHITE)
+        self.expect("Game no longer selected", lambda: self.brightest((16, 44, 64, 26)), TAB_GREY)
+
+    def test_a_window_resized_under_a_still_pointer_moves_the_hover(self):
+        # As after a maximise: the buttons move away from the pointer, and
+        # come back under it on the restore.
+        maximise = CONTROLS[1]
+        self.move(maximise[1])
+        self.expect_skin(maximise, HOVER)
+        run("xdotool", "windowsize", self.window, "1400", "900")
+        self.wait_for(lambda: self.size() == (1400, 900))
+        self.expect("the strip where the button was, and the moved button",
+                    lambda: self.colours([maximise[2], (maximise[2][0] + 400, maximise[2][1])]),
+                    ["1B1B1B", "1B1B1B"])
+        run("xdotool", "windowsize", self.window, str(WIDTH), str(HEIGHT))
+        self.wait_for(lambda: self.size() == (WIDTH, HEIGHT))
+        self.expect_skin(maximise, HOVER)
+
+    def test_cursor_follows_the_pointer(self):
+        # The buttons, the tabs and the logo ask for the hand; the rows do not.
+        self.move(NEUTRAL)
+        time.sleep(0.3)
+        arrow = cursor_shape()
+        hands = []
+        for name, place, hand in (("play", CONTROLS[5][1], True), ("News tab", NEWS_TAB, True),
+                                  ("exit", CONTROLS[2][1], True), ("logo", (100, 665), True),
+                                  ("row", CONTROLS[4][1], False)):
+            with self.subTest(control=name):
+                self.move(place)
+                if hand:
+                    self.wait_for(lambda: cursor_shape() != arrow, timeout=5)
+                    hands.append(cursor_shape())
+                else:
+                    time.sleep(0.3)
+                    self.assertEqual(cursor_shape(), arrow)
+                self.move(NEUTRAL)
+                self.wait_for(lambda: cursor_shape() == arrow, timeout=5)
+        self.assertEqual(len(set(hands)), 1)
+
+    def test_wheel_scrolls_only_what_is_under_the_pointer(self):
+        self.stop()
+        self.start(products=30)
+        # In over the list, then on to the game page without leaving.
+        self.move((-50, 300))
+        time.sleep(0.3)
+        self.move((100, 300))
+        time.sleep(0.3)
+        self.move(NEUTRAL)
+        time.sleep(0.3)
+        before = self.signature(LIST_AREA)
+        run("xdotool", "click", "--repeat", "3", "5")
+        time.sleep(0.5)
+        self.assertEqual(self.signature(LIST_AREA), before, "the list scrolled under the game page's wheel")
+        self.move((100, 300))
+        run("xdotool", "click", "--repeat", "3", "5")
+        self.wait_for(lambda: self.signature(LIST_AREA) != before)
 
     def test_exit_button_ends_the_process_with_zero(self):
         # The exit button is the group's last, right-aligned at 0.8 of 48 by 38.

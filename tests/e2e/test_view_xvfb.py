@@ -8,7 +8,8 @@ import time
 import unittest
 from pathlib import Path
 
-from launcher_support import BUILD_DIR, WINDOWS, Game, LauncherTest, seen_path, wine_environment
+from launcher_support import (BUILD_DIR, WINDOWS, Game, LauncherTest, find_built, seen_path, sign_program,
+                              wine_environment)
 from xvfb import Xvfb
 
 TITLE = "Solvara:Nebular Strife"
@@ -112,6 +113,66 @@ class ViewUnderXvfb(LauncherTest):
 
     def test_2560_by_1440(self):
         self.check(2560, 1440, (339, 163, 1882, 1113), 1882 / 1412)
+
+
+WATCH = BUILD_DIR / "helpers" / "window-watch"
+
+
+@unittest.skipIf(WINDOWS, "window-watch is a program of the Linux build")
+@unittest.skipUnless(shutil.which("Xvfb") and shutil.which("convert"), "Xvfb is not installed")
+class FirstFramesUnderXvfb(LauncherTest):
+    """What the main window shows from the moment it appears, frame by
+    frame, as tests/helpers/window-watch sees it on the X server."""
+
+    def watch(self, args=("T", "en", "US", "tag"), **kw):
+        """Runs the launcher on a 1920x1080 screen of its own; the watched
+        lines of the main window, and the folder of its frames."""
+        frames = self.tmp / "frames"
+        frames.mkdir()
+        with Xvfb() as x:
+            self.run_launcher(*args, prefix=(str(WATCH), TITLE),
+                              env={"DISPLAY": x.display, "SDL_VIDEODRIVER": "", "WINDOW_WATCH_FRAMES": str(frames)},
+                              **kw)
+        return [line.split() for line in self.stdout.splitlines()], frames
+
+    def test_the_window_appears_with_the_view_in_its_first_state(self):
+        # The game is current: the engine completes the view before the
+        # loop turns again. The first frame on the screen is the view all
+        # the same (the bar empty, "Checking for updates"); the completed
+        # view follows.
+        self.install_game({"a.txt": b"a"}, ["T", "en", "US", "tag"])
+        lines, frames = self.watch()
+        self.assertEqual(self.code, 0, self.stderr)
+        maps = [w for w in lines if w[0] == "map"]
+        shown = [w for w in lines if w[0] == "frame"]
+        self.assertEqual([w[3:5] for w in maps], [["1412", "835"]], lines)
+        self.assertTrue(shown, lines)
+        self.assertEqual([w[3:6] for w in shown if w[5] == "black"], [], "a black frame shown")
+        self.assertTrue(all(w[3:5] == ["1412", "835"] for w in shown), lines)
+
+        def bar(frame):
+            return [pixel(frames / f"frame-{frame}.ppm", x, 766) for x in (300, 1150)]
+
+        def green(rgb):
+            return rgb[1] > 120 and rgb[0] < 80
+
+        self.assertFalse(any(green(p) for p in bar(1)), "the first frame already shows the full bar")
+        self.assertTrue(any(all(green(p) for p in bar(n)) for n in range(2, len(shown) + 1)),
+                        "no frame shows the completed view")
+
+    def test_a_self_update_shows_only_the_patcher_window(self):
+        patcher = self.tmp / "patcher"
+        patcher.mkdir()
+        sign_program(find_built("record-args"), patcher / "patcher.exe")
+        subprocess.run(["zip", "-q", str(self.root / "patcher.zip"), "patcher.exe"], cwd=patcher, check=True)
+        game = Game(self.tmp / "game", {"a.txt": b"a"})
+        self.publish(self.manifest_for(game, patcher_version="1.0.6"))
+        # Slow enough that the patcher window is up for a while.
+        self.server.set_faults({"/patcher.zip": {"rate": 100_000}})
+        lines, _ = self.watch()
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.game_record()["args"], [])  # the patcher started
+        self.assertEqual([w for w in lines if w[0] in ("map", "frame")], [], "the main window appeared")
 
 
 if __name__ == "__main__":

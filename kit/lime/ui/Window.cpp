@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 
+#include "native/MessageBox.h"
 #include "native/Video.h"
 #include "native/WindowHost.h"
 
@@ -139,13 +139,10 @@ std::string Window::get_title() const { return title_; }
 int Window::get_frameRate() const { return frameRate_; }
 
 void Window::alert(const std::optional<std::string>& message, const std::optional<std::string>& title) {
-  std::string m = message.value_or(""), t = title.value_or("");
-  if (kit::native::Video::hasDisplay() &&
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, t.c_str(), m.c_str(), sdl(handle_)) == 0)
-    return;
-  std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
-  std::fflush(stderr);
+  kit::native::showMessageBox(handle_, title.value_or(""), message.value_or(""));
 }
+
+void Window::__drawNow() { kit::native::WindowHost::get().redraw(this); }
 
 void Window::close() {
   kit::native::WindowHost::get().close(this);

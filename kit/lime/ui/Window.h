@@ -36,6 +36,11 @@ public:
              const std::optional<std::string>& title = std::nullopt);
   void close();
 
+  // Draws the window now, and shows it if it is to be seen and was not yet,
+  // rather than at the event loop's next turn: for a view that is complete
+  // before long work on the main thread.
+  void __drawNow();
+
   // Opens the native window from an attribute record (borderless,
   // resizable, hidden, fullscreen, maximized, minimized, alwaysOnTop,
   // allowHighDPI, title, width, height, x, y, frameRate). Width and height 0

@@ -108,31 +108,37 @@ void Stage::dispatchMouse(const std::shared_ptr<InteractiveObject>& target, cons
 }
 
 void Stage::__onMouseMove(double x, double y) {
+  auto target = updatePointerTarget(x, y);
+  dispatchMouse(target, MouseEvent::MOUSE_MOVE, true);
+}
+
+void Stage::__onPointerStill(double x, double y) { updatePointerTarget(x, y); }
+
+std::shared_ptr<InteractiveObject> Stage::updatePointerTarget(double x, double y) {
   __mouseX = x;
   __mouseY = y;
   auto target = __hitTestInteractive(x, y);
   auto old = overTarget_.lock();
-  if (old != target) {
-    auto oldChain = old ? chainOf(old) : std::vector<std::shared_ptr<DisplayObject>>{};
-    auto newChain = chainOf(target);
-    auto inChain = [](const std::vector<std::shared_ptr<DisplayObject>>& c, const std::shared_ptr<DisplayObject>& o) {
-      return std::find(c.begin(), c.end(), o) != c.end();
-    };
-    if (old) {
-      dispatchMouse(old, MouseEvent::MOUSE_OUT, true, target);
-      // Left objects hear rollOut innermost first.
-      for (auto& o : oldChain)
-        if (!inChain(newChain, o))
-          if (auto io = std::dynamic_pointer_cast<InteractiveObject>(o)) dispatchMouse(io, MouseEvent::ROLL_OUT, false, target);
-    }
-    overTarget_ = target;
-    dispatchMouse(target, MouseEvent::MOUSE_OVER, true, old);
-    // Entered objects hear rollOver outermost first.
-    for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
-      if (!inChain(oldChain, *it))
-        if (auto io = std::dynamic_pointer_cast<InteractiveObject>(*it)) dispatchMouse(io, MouseEvent::ROLL_OVER, false, old);
+  if (old == target) return target;
+  auto oldChain = old ? chainOf(old) : std::vector<std::shared_ptr<DisplayObject>>{};
+  auto newChain = chainOf(target);
+  auto inChain = [](const std::vector<std::shared_ptr<DisplayObject>>& c, const std::shared_ptr<DisplayObject>& o) {
+    return std::find(c.begin(), c.end(), o) != c.end();
+  };
+  if (old) {
+    dispatchMouse(old, MouseEvent::MOUSE_OUT, true, target);
+    // Left objects hear rollOut innermost first.
+    for (auto& o : oldChain)
+      if (!inChain(newChain, o))
+        if (auto io = std::dynamic_pointer_cast<InteractiveObject>(o)) dispatchMouse(io, MouseEvent::ROLL_OUT, false, target);
   }
-  dispatchMouse(target, MouseEvent::MOUSE_MOVE, true);
+  overTarget_ = target;
+  dispatchMouse(target, MouseEvent::MOUSE_OVER, true, old);
+  // Entered objects hear rollOver outermost first.
+  for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
+    if (!inChain(oldChain, *it))
+      if (auto io = std::dynamic_pointer_cast<InteractiveObject>(*it)) dispatchMouse(io, MouseEvent::ROLL_OVER, false, old);
+  return target;
 }
 
 void Stage::__onMouseDown(double x, double y) {

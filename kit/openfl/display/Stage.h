@@ -33,6 +33,10 @@ public:
   // Pointer input from the native window, in stage coordinates: hit tests
   // the display list and sends the mouse events.
   void __onMouseMove(double x, double y);
+  // The pointer stands at this place while what lies under it may have
+  // changed (a new layout, a moved window): what it is over hears mouseOut,
+  // mouseOver and the rolls, as after a move, but no mouseMove is sent.
+  void __onPointerStill(double x, double y);
   void __onMouseDown(double x, double y);
   void __onMouseUp(double x, double y);
   // A wheel turn at the pointer's place: positive `delta` scrolls up.
@@ -49,6 +53,9 @@ public:
   bool __renderDirty = true;
 
 private:
+  // Hit tests the place and tells a change of the object under the pointer;
+  // returns that object.
+  std::shared_ptr<InteractiveObject> updatePointerTarget(double x, double y);
   void dispatchMouse(const std::shared_ptr<InteractiveObject>& target, const std::string& type, bool bubbles,
                      const runtime::ObjectPtr& related = nullptr, int delta = 0);
   std::weak_ptr<InteractiveObject> overTarget_, downTarget_;

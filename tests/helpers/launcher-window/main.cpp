@@ -1,8 +1,9 @@
-// launcher-window ASSET_ROOT [X Y]
+// launcher-window ASSET_ROOT [X Y [PRODUCTS]]
 //
 // Shows the full launcher window, 1000 by 700, borderless, at X, Y (default
-// 200, 150), with two products in its list. Prints "ready" once the window
-// is built and then runs the event loop until the window's exit button ends
+// 200, 150), with PRODUCTS products in its list (default two; more than ten
+// make the list longer than its column). Prints "ready" once the window is
+// built and then runs the event loop until the window's exit button ends
 // the process.
 
 #include <cstdio>
@@ -22,7 +23,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: launcher-window ASSET_ROOT [X Y]\n");
+    std::fprintf(stderr, "usage: launcher-window ASSET_ROOT [X Y [PRODUCTS]]\n");
     return 2;
   }
   try {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     program::runStaticInitialisers();
     openfl::utils::Assets::__setRootDirectory(std::string(argv[1]) + "/");
     int x = argc > 3 ? std::atoi(argv[2]) : 200, y = argc > 3 ? std::atoi(argv[3]) : 150;
+    int products = argc > 4 ? std::atoi(argv[4]) : 2;
 
     auto app = std::make_shared<openfl::display::Application>();
     app->setMeta("company", "Orlune");
@@ -47,10 +49,13 @@ int main(int argc, char** argv) {
     auto cls = runtime::Type::resolveClass("ui.Window");
     runtime::Type::createInstance(cls, {runtime::Dynamic(openfl::Lib::current)});
     auto side = ui::Window::current->sidePanel;
-    side->addProduct(runtime::Dynamic(runtime::makeObject(
-        {{"text", "Solvara: Nebular Strife"}, {"icon", "img/exit-icon.png"}, {"exe", "Solvara.exe"}})));
-    side->addProduct(runtime::Dynamic(runtime::makeObject(
-        {{"text", "Solvara Test Realm"}, {"icon", "img/maximize-icon.png"}, {"exe", "SolvaraTest.exe"}})));
+    for (int i = 0; i < products; ++i) {
+      std::string n = std::to_string(i);
+      std::string text = i == 0 ? "Solvara: Nebular Strife" : i == 1 ? "Solvara Test Realm" : "Realm " + n;
+      std::string exe = i == 0 ? "Solvara.exe" : i == 1 ? "SolvaraTest.exe" : "Realm" + n + ".exe";
+      side->addProduct(runtime::Dynamic(runtime::makeObject(
+          {{"text", text}, {"icon", i % 2 ? "img/maximize-icon.png" : "img/exit-icon.png"}, {"exe", exe}})));
+    }
 
     std::printf("ready\n");
     std::fflush(stdout);

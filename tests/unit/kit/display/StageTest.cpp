@@ -129,6 +129,25 @@ TEST(StageMouse, MovingAcrossObjectsSendsOverOutAndRollEvents) {
                                                   "back:rollOut 60,60", "stage:rollOut 60,60"}));
 }
 
+TEST(StageMouse, AStillPointerFollowsWhatMovesUnderIt) {
+  Scene scene;
+  int moves = 0;
+  scene.stage->addEventListener("mouseMove", [&](const EventPtr&) { ++moves; });
+  scene.stage->__onMouseMove(60, 60);
+  scene.seen.clear();
+  moves = 0;
+  // The front sprite moves away from the pointer, and back under it.
+  scene.front->set_x(120);
+  scene.stage->__onPointerStill(60, 60);
+  scene.stage->__onPointerStill(60, 60);  // nothing changed since
+  scene.front->set_x(50);
+  scene.stage->__onPointerStill(60, 60);
+  EXPECT_EQ(scene.seen, (std::vector<std::string>{"front:mouseOut -60,10", "front:rollOut -60,10",
+                                                  "back:mouseOver 60,60", "back:mouseOut 60,60",
+                                                  "front:mouseOver 10,10", "front:rollOver 10,10"}));
+  EXPECT_EQ(moves, 0);
+}
+
 struct HitCase {
   const char* name;
   std::function<void(Scene&)> setup;
