@@ -3,6 +3,7 @@
 import json
 import os
 import re
+import shutil
 import struct
 import subprocess
 import unittest
@@ -86,6 +87,43 @@ class FullInstall(LauncherTest):
         self.assertEqual(self.code, 255)
         self.assertMessageBox("Error", "Invalid Zip Data")
         self.assertFalse((self.storage / "data" / "manifest.dat").exists())
+
+
+class StreamedArchive(LauncherTest):
+    """An archive written by a streaming writer sizes its stored entries after their data."""
+
+    writers = {
+        "zip to a pipe": "zip -q -r - . | cat > {out}",
+        "bsdtar, stored": "bsdtar --format zip --options zip:compression=store -cf - . | cat > {out}",
+    }
+
+    def test_installs_whole(self):
+        for writer, command in self.writers.items():
+            with self.subTest(writer=writer):
+                shutil.rmtree(self.storage, ignore_errors=True)
+                self.server.clear_requests()
+                if self.args_file.exists():
+                    self.args_file.unlink()
+                game = Game(self.tmp / writer.replace(" ", "-"), {
+                    "readme.txt": b"hello",
+                    "empty.dat": b"",
+                    "maps/level.map": bytes(range(256)) * 300,
+                })
+                (game.folder / "saves").mkdir()
+                archive = self.root / "game.zip"
+                subprocess.run(command.format(out=archive), shell=True, cwd=game.folder, check=True)
+                with zipfile.ZipFile(archive) as z:
+                    self.assertTrue(any(i.flag_bits & 0x08 and i.compress_type == zipfile.ZIP_STORED
+                                        for i in z.infolist()))
+                self.publish(self.manifest_for(game))
+                self.run_launcher(*ARGS)
+                self.assertEqual(self.code, 0, self.stderr)
+                self.assertNoMessageBox()
+                for name, data in game.files.items():
+                    self.assertEqual(self.installed(name).read_bytes(), data, name)
+                self.assertTrue(self.installed("saves").is_dir())
+                self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/game.zip"])
+                self.assertEqual(self.game_record()["args"], ARGS)
 
 
 class DamagedEntry(LauncherTest):

@@ -82,9 +82,11 @@ void ZipFile::__unpack(const ByteArrayPtr& data) {
   static const runtime::ByteStore none;
   // Every entry is read before any is added: a bad archive adds none. The
   // entries of a windowed archive (a large download) are windows of it.
-  auto entries = runtime::zip::Reader(data ? data->b : none).read();
-  for (auto& e : entries) {
-    auto entry = std::make_shared<ZipObject>(std::move(e));
+  std::vector<ZipObjectPtr> entries;
+  runtime::zip::Reader(data ? data->b : none).withoutExtraFields().read([&](runtime::zip::Entry& e, std::size_t) {
+    entries.push_back(std::make_shared<ZipObject>(std::move(e)));
+  });
+  for (auto& entry : entries) {
     __contents.push_back(entry);
     __contentsMap[entry->path] = entry;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "StreamedArchives.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "hxZip/events/ZipProgressEvent.h"
@@ -112,6 +113,17 @@ std::vector<std::string> unzipAsyncTracing(const fs::path& archive, TempDir& out
   zip->unzipTo(out.folder(), true);
   awaitEnd(r);
   runtime::setTraceSink(nullptr);
+  return r.events;
+}
+
+// Extracts an archive into `out`, asynchronously to its end or blocking;
+// returns the archive's events.
+std::vector<std::string> extract(const fs::path& archive, const TempDir& out, bool async) {
+  auto zip = open(archive);
+  Recorder r;
+  r.listen(*zip);
+  zip->unzipTo(out.folder(), async);
+  if (async) awaitEnd(r);
   return r.events;
 }
 
@@ -431,6 +443,23 @@ TEST_F(ZipFileTest, AsyncOpenFailureStopsTheChainWhereItIsMet) {
     Loop::main().runUntil([] { return false; }, 200);
     EXPECT_FALSE(r.ended());
     EXPECT_EQ(tree(out.path()), c.tree);
+  }
+}
+
+TEST_F(ZipFileTest, StreamingWritersArchivesExtractWhole) {
+  testing_support::makeStreamedStoredArchives(dir);
+  for (const auto& name : testing_support::streamedArchiveNames()) {
+    SCOPED_TRACE(name);
+    for (bool async : {false, true}) {
+      SCOPED_TRACE(async);
+      TempDir out;
+      auto events = extract(dir / name, out, async);
+      auto got = tree(out.path());
+      got.erase(std::remove(got.begin(), got.end(), "./"), got.end());  // bsdtar's entry for "."
+      EXPECT_EQ(got, (std::vector<std::string>{"a.txt", "empty.txt", "emptydir/", "sub/", "sub/ten.bin"}));
+      for (auto& [file, content] : testing_support::streamedArchiveFiles()) EXPECT_EQ(readText(out / file), content);
+      EXPECT_EQ(events.empty() ? "" : events.back(), async ? "complete" : "");
+    }
   }
 }
 
