@@ -142,6 +142,12 @@ struct EntryBytes {
 
 }  // namespace
 
+namespace {
+// Whatever stands at a damaged entry's path goes, a link itself included;
+// false when something is left there.
+bool removeOlderFile(const File& file) { return file.__deleteFile() || !file.get_exists(); }
+}  // namespace
+
 bool ZipFile::__isOutsideTarget(const std::string& p) {
   if (!p.empty() && (p.front() == '/' || p.front() == '\\')) return true;
   if (p.find(':') != std::string::npos) return true;
@@ -291,6 +297,14 @@ Listener ZipFile::makeWriteListener(int index, const std::string& path, const Li
     stream->removeEventListener(IOErrorEvent::IO_ERROR, step->error);
     step->release();
     if (step->failed) return;
+    // Nor does it keep an older file of that name (a reinstall over an
+    // older game): a file that is there passes an existence test, so it
+    // would never be fetched again.
+    if (!damage.empty() && entry && !removeOlderFile(File(path + entry->path))) {
+      zip->dispatchEvent(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false,
+                                                        EXTRACT_FAILED + entry->path + ": " + OLDER_FILE_KEPT));
+      return;
+    }
     zip->writeObjectAsync(++step->index, path, chain);
   });
   step->error = Listener([zip, step](const EventPtr& ev) {

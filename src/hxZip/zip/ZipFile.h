@@ -6,7 +6,9 @@
 // file stream and reports "progressOut" (ZipProgressEvent) per step and a
 // plain "complete" Event at the end. A write that fails on the worker ends
 // the chain: the archive then dispatches an "ioError" IOErrorEvent whose
-// text names the entry's path and the cause, and no "complete".
+// text names the entry's path and the cause, and no "complete". An entry
+// whose bytes are damaged is traced and leaves no file at its path, not
+// even an older one, and the chain goes on.
 
 #include <map>
 #include <optional>
@@ -65,6 +67,7 @@ public:
 
   inline static const std::string NO_DATA = "The archive holds no bytes";
   inline static const std::string EXTRACT_FAILED = "Could not extract ";
+  inline static const std::string OLDER_FILE_KEPT = "damaged, and the older file in its place cannot be removed";
 
   static void __register();
 

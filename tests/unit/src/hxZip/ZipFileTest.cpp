@@ -548,13 +548,27 @@ make('stored-longer.zip', zipfile.ZIP_STORED, field(22, 2000))
                {"stored-longer.zip", "Entry size mismatch"}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.archive);
-    TempDir out;
-    EXPECT_EQ(unzipAsyncTracing(dir / c.archive, out).back(), "complete");
-    ASSERT_EQ(gTraces.size(), 1u);
-    EXPECT_NE(gTraces[0].find(c.error), std::string::npos) << gTraces[0];
-    EXPECT_NE(gTraces[0].find(",bad.bin"), std::string::npos) << gTraces[0];
-    EXPECT_EQ(tree(out.path()), (std::vector<std::string>{"after.txt", "before.txt"}));
-    EXPECT_EQ(readText(out / "after.txt"), "after");
+    // Over an older install too: the older file goes, so that nothing
+    // passes for the entry's file (and a repair fetches it); a link in its
+    // place goes, not the file it points at.
+    for (std::string older : {"nothing", "a file", "a link"}) {
+      SCOPED_TRACE(older);
+      TempDir out, elsewhere;
+      if (older == "a file") writeFile(out / "bad.bin", "older bytes");
+      if (older == "a link") {
+        writeFile(elsewhere / "kept.bin", "older bytes");
+        fs::create_symlink(elsewhere / "kept.bin", out / "bad.bin");
+      }
+      EXPECT_EQ(unzipAsyncTracing(dir / c.archive, out).back(), "complete");
+      ASSERT_EQ(gTraces.size(), 1u);
+      EXPECT_NE(gTraces[0].find(c.error), std::string::npos) << gTraces[0];
+      EXPECT_NE(gTraces[0].find(",bad.bin"), std::string::npos) << gTraces[0];
+      EXPECT_EQ(tree(out.path()), (std::vector<std::string>{"after.txt", "before.txt"}));
+      EXPECT_EQ(readText(out / "after.txt"), "after");
+      if (older == "a link") {
+        EXPECT_EQ(readText(elsewhere / "kept.bin"), "older bytes");
+      }
+    }
 
     TempDir blocking;
     try {
