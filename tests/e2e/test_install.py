@@ -89,6 +89,17 @@ class FullInstall(LauncherTest):
         self.assertFalse((self.storage / "data" / "manifest.dat").exists())
 
 
+def run_to_the_game(test, game):
+    """Publishes the game's manifest and runs the launcher, which must end by
+    starting the game with every file of it right."""
+    test.publish(test.manifest_for(game))
+    test.run_launcher(*ARGS)
+    test.assertEqual(test.code, 0, test.stderr)
+    test.assertNoMessageBox()
+    for name, content in game.files.items():
+        test.assertEqual(test.installed(name).read_bytes(), content, name)
+
+
 class StreamedArchive(LauncherTest):
     """An archive written by a streaming writer sizes its stored entries after their data."""
 
@@ -115,12 +126,7 @@ class StreamedArchive(LauncherTest):
                 with zipfile.ZipFile(archive) as z:
                     self.assertTrue(any(i.flag_bits & 0x08 and i.compress_type == zipfile.ZIP_STORED
                                         for i in z.infolist()))
-                self.publish(self.manifest_for(game))
-                self.run_launcher(*ARGS)
-                self.assertEqual(self.code, 0, self.stderr)
-                self.assertNoMessageBox()
-                for name, data in game.files.items():
-                    self.assertEqual(self.installed(name).read_bytes(), data, name)
+                run_to_the_game(self, game)
                 self.assertTrue(self.installed("saves").is_dir())
                 self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/game.zip"])
                 self.assertEqual(self.game_record()["args"], ARGS)
@@ -148,12 +154,7 @@ class DamagedEntry(LauncherTest):
         archive = game.archive(self.root / "game.zip")
         damage(archive, "bad.bin", "crc")
         self.publish_files(game, ["bad.bin"])
-        self.publish(self.manifest_for(game))
-        self.run_launcher(*ARGS)
-        self.assertEqual(self.code, 0, self.stderr)
-        self.assertNoMessageBox()
-        for name, content in game.files.items():
-            self.assertEqual(self.installed(name).read_bytes(), content, name)
+        run_to_the_game(self, game)
         self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/game.zip", "/data/bad.bin"])
 
     def test_over_an_older_install_no_older_file_stays(self):
@@ -169,12 +170,7 @@ class DamagedEntry(LauncherTest):
         damage(archive, "bad.bin", "crc")
         damage(archive, "maps/bad.map", "data")
         self.publish_files(game)
-        self.publish(self.manifest_for(game))
-        self.run_launcher(*ARGS)
-        self.assertEqual(self.code, 0, self.stderr)
-        self.assertNoMessageBox()
-        for name, content in game.files.items():
-            self.assertEqual(self.installed(name).read_bytes(), content, name)
+        run_to_the_game(self, game)
         self.assertEqual(self.requested_paths(),
                          ["/update/manifest.json", "/game.zip", "/data/bad.bin", "/data/maps/bad.map"])
         self.assertEqual(self.local_manifest()[1]["clientVersion"], "1.0.1")
