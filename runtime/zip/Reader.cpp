@@ -110,17 +110,17 @@ BytesPtr Reader::copy(std::size_t n) {
 
 std::vector<Entry> Reader::read() {
   std::vector<Entry> entries;
-  read([&](Entry& e, std::size_t) { entries.push_back(std::move(e)); });
+  read([&](Entry& e, const Place&) { entries.push_back(std::move(e)); });
   return entries;
 }
 
-void Reader::read(const std::function<void(Entry&, std::size_t)>& take) {
+void Reader::read(const std::function<void(Entry&, const Place&)>& take) {
   Entry e;
   for (;;) {
-    std::size_t headerAt = pos_;
+    Place at;
     e = Entry();
-    if (!readEntry(e)) break;
-    take(e, headerAt);
+    if (!readEntry(e, at)) break;
+    take(e, at);
     if (store_ && pos_ - released_ >= RELEASE_STEP) {
       store_->release(released_, pos_ - released_);
       released_ = pos_;
@@ -149,8 +149,8 @@ void Reader::readExtraFields(const std::uint8_t* p, std::size_t length, std::vec
   }
 }
 
-bool Reader::readEntry(Entry& e) {
-  const std::size_t headerAt = pos_;
+bool Reader::readEntry(Entry& e, Place& place) {
+  const std::size_t headerAt = place.headerAt = pos_;
   std::uint32_t signature = u32();
   if (signature == CENTRAL_HEADER || signature == END_OF_CENTRAL) return false;
   if (signature != LOCAL_HEADER) throw Thrown(INVALID_DATA);
@@ -198,7 +198,12 @@ bool Reader::readEntry(Entry& e) {
     e.dataSize = static_cast<std::int32_t>(dataSize);
     e.crc32 = static_cast<std::int32_t>(crc);
     if (dataSize > length_ - pos_) throw Thrown(END_OF_INPUT);
-    e.data = copy(static_cast<std::size_t>(dataSize));
+    place.dataAt = pos_;
+    place.dataLength = static_cast<std::size_t>(dataSize);
+    if (keepData_)
+      e.data = copy(place.dataLength);
+    else
+      pos_ += place.dataLength;
     return true;
   }
 
@@ -214,7 +219,15 @@ bool Reader::readEntry(Entry& e) {
     // Deflated: the DEFLATE stream itself tells where it ends.
     inflated = Inflate::measure(data_ + pos_, length_ - pos_, &consumed);
   }
-  BytesPtr stored = copy(consumed);
+  place.dataAt = pos_;
+  place.dataLength = consumed;
+  place.inflatedLater = method != 0;
+  place.inflatedSize = static_cast<std::size_t>(inflated);
+  BytesPtr stored;
+  if (keepData_)
+    stored = copy(consumed);
+  else
+    pos_ += consumed;
   std::uint32_t descriptorCrc = u32();
   if (descriptorCrc == DESCRIPTOR) descriptorCrc = u32();
   // With a zip64 extra field the descriptor's sizes take 8 bytes each.
@@ -226,18 +239,18 @@ bool Reader::readEntry(Entry& e) {
     u32();
     size = u32();
   }
-  if (method == 0) {
-    e.data = std::move(stored);
-  } else {
-    // Its inflated bytes are made again only when they are read.
-    auto later = std::make_shared<InflatedLater>(std::move(stored->b), static_cast<std::size_t>(inflated));
-    e.data = std::make_shared<Bytes>(ByteStore::window(later, 0, later->size()));
-  }
+  if (stored) e.data = method == 0 ? std::move(stored) : inflatedLater(std::move(stored->b), place.inflatedSize);
   e.crc32 = static_cast<std::int32_t>(descriptorCrc);
   e.compressed = false;
   e.fileSize64 = size;
   e.dataSize = e.fileSize = static_cast<std::int32_t>(size);
   return true;
+}
+
+BytesPtr Reader::inflatedLater(ByteStore deflated, std::size_t size) {
+  // Its inflated bytes are made again only when they are read.
+  auto later = std::make_shared<InflatedLater>(std::move(deflated), size);
+  return std::make_shared<Bytes>(ByteStore::window(later, 0, later->size()));
 }
 
 std::uint64_t Reader::storedSizeFromCentralDirectory(std::size_t headerAt) {

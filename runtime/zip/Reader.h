@@ -34,6 +34,23 @@ public:
     keepExtraFields_ = false;
     return *this;
   }
+  // Entries without `data`, for a caller that takes each entry's bytes from
+  // the input itself, where its Place says they lie.
+  Reader& withoutData() {
+    keepData_ = false;
+    return *this;
+  }
+
+  // Where an entry lies in the input.
+  struct Place {
+    std::size_t headerAt = 0;
+    // Its bytes as stored.
+    std::size_t dataAt = 0, dataLength = 0;
+    // Deflated and sized after its data: its `data` are those bytes
+    // inflated, this many, made only when they are read.
+    bool inflatedLater = false;
+    std::size_t inflatedSize = 0;
+  };
 
   // Every entry, in archive order. Each entry's data is its own copy (or a
   // window, see above).
@@ -42,12 +59,16 @@ public:
     return Reader(bytes.data(), bytes.size()).read();
   }
   // The same entries handed to `take` one at a time as they are read, with
-  // where each one's local header begins; `take` may move from the entry.
-  // A failure can come after some entries have been taken.
-  void read(const std::function<void(Entry&, std::size_t headerAt)>& take);
+  // where each one lies; `take` may move from the entry. A failure can come
+  // after some entries have been taken.
+  void read(const std::function<void(Entry&, const Place&)>& take);
+
+  // The `data` of an entry deflated and sized after its data: `deflated`
+  // inflates to `size` bytes, made only when they are read.
+  static BytesPtr inflatedLater(ByteStore deflated, std::size_t size);
 
 private:
-  bool readEntry(Entry& e);
+  bool readEntry(Entry& e, Place& at);
   void readExtraFields(const std::uint8_t* p, std::size_t length, std::vector<ExtraField>& out);
   std::uint64_t storedSizeFromCentralDirectory(std::size_t headerAt);
   void readCentralDirectory();
@@ -62,6 +83,7 @@ private:
   const ByteStore* store_ = nullptr;
   std::size_t released_ = 0;
   bool keepExtraFields_ = true;
+  bool keepData_ = true;
   // From the central directory, read when first needed: the data size of
   // each stored entry with sizes after its data, by where its local header
   // begins, in that order.

@@ -353,6 +353,23 @@ TEST_F(ZipFileTest, CorruptEntryAsyncTracesAndGoesOn) {
   EXPECT_EQ(readText(out / "good.txt"), good);
 }
 
+TEST_F(ZipFileTest, WhatTheExtractionLeftIsKnownWhileItsCompleteIsDispatched) {
+  makeCorruptArchive(dir);
+  auto zip = open(dir / "corrupt.zip");
+  EXPECT_FALSE(zip->__extractedFiles());
+  std::shared_ptr<const hxZip::zip::ExtractedFiles> left;
+  zip->addEventListener("complete", [&](const EventPtr&) { left = zip->__extractedFiles(); });
+  TempDir out;
+  writeFile(out / "older.txt", "an older install's");
+  zip->unzipTo(out.folder(), true);
+  ASSERT_TRUE(Loop::main().runUntil([&] { return left != nullptr; }, 20000));
+  EXPECT_TRUE(left->contains("first.txt"));
+  EXPECT_TRUE(left->contains("good.txt"));
+  EXPECT_FALSE(left->contains("bad.txt"));
+  EXPECT_FALSE(left->contains("older.txt"));  // there, but not the extraction's to tell
+  EXPECT_FALSE(zip->__extractedFiles());
+}
+
 TEST_F(ZipFileTest, CorruptEntryBlockingFailsAndLeavesNoPartialFile) {
   makeCorruptArchive(dir);
   TempDir out;
@@ -460,6 +477,49 @@ TEST_F(ZipFileTest, StreamingWritersArchivesExtractWhole) {
       for (auto& [file, content] : testing_support::streamedArchiveFiles()) EXPECT_EQ(readText(out / file), content);
       EXPECT_EQ(events.empty() ? "" : events.back(), async ? "complete" : "");
     }
+  }
+}
+
+TEST_F(ZipFileTest, RecordsAreMadeWhenAskedForAndWhatTheySayIsExtracted) {
+  python(dir.path(), R"(import zipfile
+with zipfile.ZipFile('r.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('a.txt', b'alpha' * 100)
+    z.writestr('b.txt', b'bravo' * 100)
+    z.writestr('sub/', b'')
+)");
+  // Nobody watches the entries one by one: no record is made.
+  auto zip = open(dir / "r.zip");
+  bool done = false;
+  zip->addEventListener("complete", [&](const EventPtr&) { done = true; });
+  TempDir out;
+  zip->unzipTo(out.folder(), true);
+  ASSERT_TRUE(Loop::main().runUntil([&] { return done; }, 20000));
+  for (std::size_t i = 0; i < zip->__contents.size(); ++i) EXPECT_FALSE(zip->__contents.made(i)) << i;
+  std::string bravo;
+  for (int i = 0; i < 100; ++i) bravo += "bravo";
+  EXPECT_EQ(readText(out / "b.txt"), bravo);
+  // Once made, the same record from the list, the map and the iterator.
+  auto b = zip->getZipObject("b.txt");
+  EXPECT_EQ(zip->__contents[1], b);
+  auto it = zip->get_iterator();
+  it.next();
+  EXPECT_EQ(it.next(), b);
+  // And what it says is what is extracted: its new path and bytes.
+  b->path = "renamed.txt";
+  b->data = ByteArray::fromBytes(std::vector<std::uint8_t>{'n', 'e', 'w'});
+  b->compressed = false;
+  b->declared.reset();
+  TempDir blocking, async;
+  zip->unzipTo(blocking.folder());
+  Recorder r;
+  r.listen(*zip);
+  zip->unzipTo(async.folder(), true);
+  awaitEnd(r);
+  EXPECT_EQ(r.events, (std::vector<std::string>{"progressOut a.txt 500 0", "progressOut renamed.txt 3 0",
+                                                "progressOut sub/ 0 0", "complete"}));
+  for (auto* folder : {&blocking, &async}) {
+    EXPECT_EQ(tree(folder->path()), (std::vector<std::string>{"a.txt", "renamed.txt", "sub/"}));
+    EXPECT_EQ(readText(*folder / "renamed.txt"), "new");
   }
 }
 
