@@ -1,7 +1,6 @@
 #include "hxZip/zip/ExtractedFiles.h"
 
 #include <algorithm>
-#include <array>
 #include <unordered_set>
 
 #include "hxZip/zip/ZipEntries.h"
@@ -12,12 +11,14 @@ namespace {
 
 bool reservedOnWindows(std::string_view segment) {
   // The part before the first dot names a device whatever follows it.
-  std::string base(segment.substr(0, segment.find('.')));
-  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  static const std::array<const char*, 4> devices = {"CON", "PRN", "AUX", "NUL"};
-  for (const char* d : devices)
-    if (base == d) return true;
-  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' && base[3] <= '9';
+  std::string_view base = segment.substr(0, segment.find('.'));
+  if (base.size() != 3 && base.size() != 4) return false;
+  char upper[4];
+  for (std::size_t i = 0; i < base.size(); ++i)
+    upper[i] = static_cast<char>(base[i] >= 'a' && base[i] <= 'z' ? base[i] - 32 : base[i]);
+  std::string_view name(upper, base.size());
+  if (name.size() == 3) return name == "CON" || name == "PRN" || name == "AUX" || name == "NUL";
+  return (name.starts_with("COM") || name.starts_with("LPT")) && name[3] >= '0' && name[3] <= '9';
 }
 
 }  // namespace
@@ -48,6 +49,8 @@ ExtractedFiles::ExtractedFiles(const ZipEntries& entries, std::size_t from, cons
   std::string foldedPaths;  // in one block that never moves: the sets view it
   foldedPaths.reserve(total);
   std::unordered_set<std::string_view> later, laterFiles, laterFolders;
+  later.reserve(outcome.size());
+  laterFiles.reserve(outcome.size());
   for (std::size_t k = outcome.size(); k-- > 0;) {
     if (outcome[k] == Outcome::Skipped || outcome[k] == Outcome::NotReached) continue;
     std::string_view path = entries.path(from + k);

@@ -34,24 +34,34 @@ using openfl::utils::ByteArray;
 using openfl::utils::ByteArrayPtr;
 
 // One asynchronous extraction: what it did with each entry, and the file
-// entries it writes ahead of their turn, a batch at a time so that the list
-// stays short whatever the count of files.
+// entries it writes ahead of their turn. Those go to the writers a batch at
+// a time, so that the list stays short whatever the count of files.
 struct ZipFile::Chain {
+  struct Batch {
+    std::unique_ptr<kit::native::WriteAhead> ahead;
+    int from = 0, end = 0;    // its entries
+    std::vector<int> slotOf;  // each one's slot, or -1
+    bool holds(int index) const { return index >= from && index < end; }
+  };
   std::string path;
   int from = 0;
   std::vector<ExtractedFiles::Outcome> outcome;
-  std::unique_ptr<kit::native::WriteAhead> ahead;
-  int batchFrom = 0, batchEnd = 0;  // the entries of the batch
-  std::vector<int> slotOf;          // each one's slot in it, or -1
+  Batch batch;
   void done(int index, ExtractedFiles::Outcome what) {
     if (index >= from && index - from < static_cast<int>(outcome.size())) outcome[index - from] = what;
   }
+  // Entry `index`'s file if it was written ahead, its turn having come;
+  // moves the batch on.
+  std::shared_ptr<kit::native::FileWriter> take(const ZipEntries& entries, int index);
+  // The next files to write ahead, a batch from entry `from`.
+  Batch batchFrom(const ZipEntries& entries, int from) const;
 };
 
 namespace {
-// File entries in one batch of the files written ahead: several times as
-// many as are ever worked on ahead.
-constexpr int BATCH_FILES = 8 * static_cast<int>(kit::native::WriteAhead::MAX_FILES_AHEAD);
+// File entries in one batch of the files written ahead: many times as many
+// as are ever worked on ahead, since the writers start afresh with each
+// batch (a few hundred bytes a file: 3 MB).
+constexpr int BATCH_FILES = 32 * static_cast<int>(kit::native::WriteAhead::MAX_FILES_AHEAD);
 
 // The archive's own bytes, out of the caller's hands: nobody can change
 // them any more, so the entries can be windows of them instead of copies.
@@ -258,26 +268,26 @@ void ZipFile::__writeObjectAsync(int index, const std::string& path) {
   writeObjectAsync(index, path, chain);
 }
 
-void ZipFile::writeAhead(Chain& chain, int from) {
-  chain.ahead.reset();
-  chain.slotOf.clear();
-  chain.batchFrom = from;
+ZipFile::Chain::Batch ZipFile::Chain::batchFrom(const ZipEntries& entries, int from) const {
+  Batch batch;
+  batch.from = from;
   std::vector<kit::native::WriteAhead::File> files;
   // Holds the archive's bytes for the files of the batch: let go on the
   // main thread.
-  auto archive = std::make_shared<runtime::ByteStore>(__contents.bytes());
+  auto archive = std::make_shared<runtime::ByteStore>(entries.bytes());
   int i = std::max(from, 0);
-  for (; i < static_cast<int>(__contents.size()) && static_cast<int>(files.size()) < BATCH_FILES; ++i) {
-    const ZipObjectPtr& entry = __contents.made(static_cast<std::size_t>(i));
-    std::string_view entryPath = __contents.path(static_cast<std::size_t>(i));
-    chain.slotOf.push_back(-1);
-    if (__contents.isDirectory(static_cast<std::size_t>(i)) || (entry && !entry->data) ||
-        __isOutsideTarget(entryPath))
+  for (; i < static_cast<int>(entries.size()) && static_cast<int>(files.size()) < BATCH_FILES; ++i) {
+    const ZipObjectPtr& entry = entries.made(static_cast<std::size_t>(i));
+    std::string_view entryPath = entries.path(static_cast<std::size_t>(i));
+    batch.slotOf.push_back(-1);
+    if (entries.isDirectory(static_cast<std::size_t>(i)) || (entry && !entry->data) ||
+        ZipFile::__isOutsideTarget(entryPath))
       continue;
-    chain.slotOf.back() = static_cast<int>(files.size());
+    batch.slotOf.back() = static_cast<int>(files.size());
     kit::native::WriteAhead::File f;
-    f.path = File(chain.path + std::string(entryPath)).get_nativePath();
-    EntryInput in = entry ? EntryInput::of(*entry) : EntryInput::of(*archive, __contents.compact(static_cast<std::size_t>(i)));
+    f.path = File(path + std::string(entryPath)).get_nativePath();
+    EntryInput in =
+        entry ? EntryInput::of(*entry) : EntryInput::of(*archive, entries.compact(static_cast<std::size_t>(i)));
     f.expected = in.expected;
     f.inputBytes = in.inputBytes;
     f.source = [in = std::move(in)] {
@@ -290,8 +300,19 @@ void ZipFile::writeAhead(Chain& chain, int from) {
       f.keepAlive = archive;
     files.push_back(std::move(f));
   }
-  chain.batchEnd = i;
-  if (!files.empty()) chain.ahead = std::make_unique<kit::native::WriteAhead>(std::move(files));
+  batch.end = i;
+  if (!files.empty()) batch.ahead = std::make_unique<kit::native::WriteAhead>(std::move(files));
+  return batch;
+}
+
+std::shared_ptr<kit::native::FileWriter> ZipFile::Chain::take(const ZipEntries& entries, int index) {
+  if (!batch.holds(index)) {
+    batch = Batch();  // its writers stop before the next batch's start
+    batch = batchFrom(entries, index);
+  }
+  if (!batch.ahead) return nullptr;
+  int slot = batch.slotOf[static_cast<std::size_t>(index - batch.from)];
+  return slot < 0 ? nullptr : batch.ahead->take(static_cast<std::size_t>(slot));
 }
 
 void ZipFile::dispatchProgress(int index, double bytesTotal, double bytesPending) {
@@ -308,7 +329,7 @@ void ZipFile::writeObjectAsync(int index, const std::string& path, const std::sh
     if (index >= static_cast<int>(__contents.size())) {
       // The files written ahead are all taken; their list goes before the
       // listeners run.
-      chain->ahead.reset();
+      chain->batch = Chain::Batch();
       outcome_ = std::make_shared<const std::vector<ExtractedFiles::Outcome>>(std::move(chain->outcome));
       outcomeFrom_ = chain->from;
       dispatchEvent(std::make_shared<Event>(Event::COMPLETE, false, false));
@@ -329,18 +350,13 @@ void ZipFile::writeObjectAsync(int index, const std::string& path, const std::sh
       continue;
     }
 
-    if (index < chain->batchFrom || index >= chain->batchEnd) writeAhead(*chain, index);
     auto stream = std::make_shared<FileStream>();
     std::shared_ptr<AsyncStep> step;
     Listener progress = makeWriteListener(index, path, nullptr, step);
     step->chain = chain;
     stream->addEventListener(OutputProgressEvent::OUTPUT_PROGRESS, progress);
     stream->addEventListener(IOErrorEvent::IO_ERROR, step->error);
-    std::shared_ptr<kit::native::FileWriter> ahead;
-    if (chain->ahead) {
-      int slot = chain->slotOf[static_cast<std::size_t>(index - chain->batchFrom)];
-      if (slot >= 0) ahead = chain->ahead->take(static_cast<std::size_t>(slot));
-    }
+    std::shared_ptr<kit::native::FileWriter> ahead = chain->take(__contents, index);
     try {
       if (ahead) {
         // Made and written ahead; its reports come as this stream's events.

@@ -88,8 +88,6 @@ private:
                                              const openfl::events::Listener& listener,
                                              std::shared_ptr<AsyncStep>& step);
   std::shared_ptr<ZipFile> self() { return std::static_pointer_cast<ZipFile>(shared_from_this()); }
-  // The next entries' files for the chain to write ahead, from entry `from`.
-  void writeAhead(Chain& chain, int from);
   void dispatchProgress(int index, double bytesTotal, double bytesPending);
 
   // What the extraction whose "complete" is under way did with each entry.
