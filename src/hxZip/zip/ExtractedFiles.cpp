@@ -1,6 +1,7 @@
 #include "hxZip/zip/ExtractedFiles.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "hxZip/zip/ZipEntries.h"
@@ -42,15 +43,16 @@ bool ExtractedFiles::plain(std::string_view path) {
 
 ExtractedFiles::ExtractedFiles(const ZipEntries& entries, std::size_t from, const std::vector<Outcome>& outcome) {
   // From the last entry back, letter case folded: the paths of the entries
-  // after each one (written, removed or made a folder), the files among
-  // them, and every folder on their way.
+  // after each one (written, removed or made a folder), which of them are
+  // files, and every folder on their way.
   std::size_t total = 0;
   for (std::size_t k = 0; k < outcome.size(); ++k) total += entries.path(from + k).size();
   std::string foldedPaths;  // in one block that never moves: the sets view it
   foldedPaths.reserve(total);
-  std::unordered_set<std::string_view> later, laterFiles, laterFolders;
+  // Each later path: whether a later file has it too (not only a folder).
+  std::unordered_map<std::string_view, bool> later;
+  std::unordered_set<std::string_view> laterFolders;
   later.reserve(outcome.size());
-  laterFiles.reserve(outcome.size());
   for (std::size_t k = outcome.size(); k-- > 0;) {
     if (outcome[k] == Outcome::Skipped || outcome[k] == Outcome::NotReached) continue;
     std::string_view path = entries.path(from + k);
@@ -65,15 +67,16 @@ ExtractedFiles::ExtractedFiles(const ZipEntries& entries, std::size_t from, cons
       // it is, or a later file where one of its folders is.
       bool undone = later.count(key) || laterFolders.count(key);
       for (std::size_t slash = key.find('/'); !undone && slash != std::string_view::npos;
-           slash = key.find('/', slash + 1))
-        undone = laterFiles.count(key.substr(0, slash)) > 0;
+           slash = key.find('/', slash + 1)) {
+        auto it = later.find(key.substr(0, slash));
+        undone = it != later.end() && it->second;
+      }
       if (!undone) {
         paths_.emplace_back(names_.size(), path.size());
         names_ += path;
       }
     }
-    later.insert(key);
-    if (outcome[k] != Outcome::Folder) laterFiles.insert(key);
+    later[key] |= outcome[k] != Outcome::Folder;
     for (std::size_t slash = key.find('/'); slash != std::string_view::npos; slash = key.find('/', slash + 1))
       laterFolders.insert(key.substr(0, slash));
   }
