@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::vector<bool> existedBefore;
-  for (auto& entry : zip->__contents) {
+  for (const auto& entry : zip->__contents) {
     auto where = landing(box.target, entry->path);
     existedBefore.push_back(inside(where, box.target) || fs::exists(fs::symlink_status(where)));
   }

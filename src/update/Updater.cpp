@@ -55,6 +55,7 @@ int Updater::prevMS = 0;
 double Updater::prevBytes = 0;
 std::vector<double> Updater::avg;
 std::shared_ptr<hxZip::zip::ZipLoader> Updater::_zipLoader;
+std::shared_ptr<const hxZip::zip::ExtractedFiles> Updater::__justInstalled;
 
 namespace {
 
@@ -281,7 +282,7 @@ void Updater::_searchForMissingFiles(std::vector<std::string>& paths) {
     // the game's file. A path that may not be written is listed, so that it
     // fails like a download.
     auto file = __dataPath(*p);
-    if (file && storage(*file)->__isRegularFile()) continue;
+    if (file && (__installedNow(*file) || storage(*file)->__isRegularFile())) continue;
     if (runtime::Path::extension(*p) == "php") continue;
     paths.push_back(*p);
   }
@@ -515,8 +516,30 @@ void Updater::_onUnzipComplete(const EventPtr& e) {
   auto zipFile = std::dynamic_pointer_cast<openfl::events::EventDispatcher>(e->target);
   zipFile->removeEventListener(Event::COMPLETE, Listener(&_onUnzipComplete));
   zipFile->removeEventListener("ioError", Listener(&archive_onWriteError));
-  _updateManifest();
-  _loadCurrentManifest();
+  auto archive = std::dynamic_pointer_cast<hxZip::zip::ZipFile>(zipFile);
+  auto extracted = archive ? archive->__extractedFiles() : nullptr;
+  // The save and the second pass of the decision come once the archive, the
+  // largest thing the install holds, has been let go of. The pass takes
+  // from memory what it would read back: the copy just saved is the fetched
+  // manifest, and the files the archive has just written are there.
+  openfl::Lib::setTimeout(
+      [extracted] {
+        _updateManifest();
+        resetRunState();
+        _currentManifest = core::Config::manifestData;
+        __justInstalled = extracted;
+        struct Forget {
+          ~Forget() { __justInstalled = nullptr; }
+        } forget;
+        _checkVersion();
+      },
+      0);
+}
+
+bool Updater::__installedNow(const std::string& dataFile) {
+  std::string_view below(dataFile);
+  if (!__justInstalled || !below.starts_with("data/")) return false;
+  return __justInstalled->contains(below.substr(5));
 }
 
 void Updater::_updateManifest() {

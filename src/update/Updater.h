@@ -14,6 +14,7 @@ namespace ui {
 class UpdaterUI;
 }
 namespace hxZip::zip {
+class ExtractedFiles;
 class ZipLoader;
 }
 namespace openfl::filesystem {
@@ -72,6 +73,14 @@ public:
   // list).
   static runtime::Dynamic __readLocalManifest(const std::shared_ptr<openfl::filesystem::File>& file,
                                               const runtime::Dynamic& fetched);
+
+  // While the pass right after a full install looks for missing files: the
+  // files the install has just written, known there without a look at the
+  // disk; null otherwise.
+  static std::shared_ptr<const hxZip::zip::ExtractedFiles> __justInstalled;
+  // Whether a file, by its path below the storage folder ("data/..."), is
+  // one of those.
+  static bool __installedNow(const std::string& dataFile);
 
   // The delayed steps of the game start.
   static void _startGame(const std::string& gamePath);

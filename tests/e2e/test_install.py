@@ -3,6 +3,7 @@
 import json
 import os
 import re
+import shutil
 import struct
 import subprocess
 import unittest
@@ -88,26 +89,91 @@ class FullInstall(LauncherTest):
         self.assertFalse((self.storage / "data" / "manifest.dat").exists())
 
 
+def run_to_the_game(test, game):
+    """Publishes the game's manifest and runs the launcher, which must end by
+    starting the game with every file of it right."""
+    test.publish(test.manifest_for(game))
+    test.run_launcher(*ARGS)
+    test.assertEqual(test.code, 0, test.stderr)
+    test.assertNoMessageBox()
+    for name, content in game.files.items():
+        test.assertEqual(test.installed(name).read_bytes(), content, name)
+
+
+class StreamedArchive(LauncherTest):
+    """An archive written by a streaming writer sizes its stored entries after their data."""
+
+    writers = {
+        "zip to a pipe": "zip -q -r - . | cat > {out}",
+        "bsdtar, stored": "bsdtar --format zip --options zip:compression=store -cf - . | cat > {out}",
+    }
+
+    def test_installs_whole(self):
+        for writer, command in self.writers.items():
+            with self.subTest(writer=writer):
+                shutil.rmtree(self.storage, ignore_errors=True)
+                self.server.clear_requests()
+                if self.args_file.exists():
+                    self.args_file.unlink()
+                game = Game(self.tmp / writer.replace(" ", "-"), {
+                    "readme.txt": b"hello",
+                    "empty.dat": b"",
+                    "maps/level.map": bytes(range(256)) * 300,
+                })
+                (game.folder / "saves").mkdir()
+                archive = self.root / "game.zip"
+                subprocess.run(command.format(out=archive), shell=True, cwd=game.folder, check=True)
+                with zipfile.ZipFile(archive) as z:
+                    self.assertTrue(any(i.flag_bits & 0x08 and i.compress_type == zipfile.ZIP_STORED
+                                        for i in z.infolist()))
+                run_to_the_game(self, game)
+                self.assertTrue(self.installed("saves").is_dir())
+                self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/game.zip"])
+                self.assertEqual(self.game_record()["args"], ARGS)
+
+
+def damage(archive, name, how):
+    """Damages one entry of an archive made by zip: its CRC-32 ("crc") or its DEFLATE data ("data")."""
+    data = bytearray(archive.read_bytes())
+    with zipfile.ZipFile(archive) as z:
+        at = z.getinfo(name).header_offset
+    if how == "crc":
+        (crc,) = struct.unpack("<I", data[at + 14:at + 18])
+        data[at + 14:at + 18] = struct.pack("<I", crc ^ 1)
+    else:
+        n, m = struct.unpack("<HH", data[at + 26:at + 30])
+        data[at + 30 + n + m] = 0xff  # block type 3: invalid
+    archive.write_bytes(bytes(data))
+
+
 class DamagedEntry(LauncherTest):
     """An archive entry whose bytes do not match its CRC-32 is not installed: the repair fetches it."""
 
     def test_every_file_gets_its_right_bytes(self):
         game = Game(self.tmp / "game", {"a.txt": b"a" * 5000, "bad.bin": bytes(range(256)) * 64, "z.txt": b"z"})
         archive = game.archive(self.root / "game.zip")
-        data = bytearray(archive.read_bytes())
-        with zipfile.ZipFile(archive) as z:
-            at = z.getinfo("bad.bin").header_offset
-        (crc,) = struct.unpack("<I", data[at + 14:at + 18])
-        data[at + 14:at + 18] = struct.pack("<I", crc ^ 1)
-        archive.write_bytes(bytes(data))
+        damage(archive, "bad.bin", "crc")
         self.publish_files(game, ["bad.bin"])
-        self.publish(self.manifest_for(game))
-        self.run_launcher(*ARGS)
-        self.assertEqual(self.code, 0, self.stderr)
-        self.assertNoMessageBox()
-        for name, content in game.files.items():
-            self.assertEqual(self.installed(name).read_bytes(), content, name)
+        run_to_the_game(self, game)
         self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/game.zip", "/data/bad.bin"])
+
+    def test_over_an_older_install_no_older_file_stays(self):
+        # The local copy lost: the whole archive goes over the older game,
+        # and its damaged entries must not leave the older files behind.
+        def files(version):
+            return {"a.txt": version * 3000, "bad.bin": bytes(range(256)) * 64 + version,
+                    "maps/bad.map": version * 7000, "z.txt": version}
+        self.install_game(files(b"old"), ARGS)
+        (self.storage / "data" / "manifest.dat").unlink()
+        game = Game(self.tmp / "new-game", files(b"new"), version="1.0.1")
+        archive = game.archive(self.root / "game.zip")
+        damage(archive, "bad.bin", "crc")
+        damage(archive, "maps/bad.map", "data")
+        self.publish_files(game)
+        run_to_the_game(self, game)
+        self.assertEqual(self.requested_paths(),
+                         ["/update/manifest.json", "/game.zip", "/data/bad.bin", "/data/maps/bad.map"])
+        self.assertEqual(self.local_manifest()[1]["clientVersion"], "1.0.1")
 
 
 @unittest.skipIf(SANITIZED, "a sanitizer changes what this measures")

@@ -33,12 +33,48 @@ using openfl::filesystem::FileStream;
 using openfl::utils::ByteArray;
 using openfl::utils::ByteArrayPtr;
 
-// One asynchronous extraction: the file entries it writes ahead of their
-// turn, by entry index.
+// One asynchronous extraction: what it did with each entry, and the file
+// entries it writes ahead of their turn. Those go to the writers a batch at
+// a time, so that the list stays short whatever the count of files.
 struct ZipFile::Chain {
-  std::unique_ptr<kit::native::WriteAhead> ahead;
-  std::map<int, std::size_t> slotOf;
+  struct Batch {
+    std::unique_ptr<kit::native::WriteAhead> ahead;
+    int from = 0, end = 0;    // its entries
+    std::vector<int> slotOf;  // each one's slot, or -1
+    bool holds(int index) const { return index >= from && index < end; }
+  };
+  std::string path;
+  int from = 0;
+  std::vector<ExtractedFiles::Outcome> outcome;
+  Batch batch;
+  void done(int index, ExtractedFiles::Outcome what) {
+    if (index >= from && index - from < static_cast<int>(outcome.size())) outcome[index - from] = what;
+  }
+  // Entry `index`'s file if it was written ahead, its turn having come;
+  // moves the batch on.
+  std::shared_ptr<kit::native::FileWriter> take(const ZipEntries& entries, int index);
+  // The next files to write ahead, a batch from entry `from`.
+  Batch batchFrom(const ZipEntries& entries, int from) const;
 };
+
+namespace {
+// File entries in one batch of the files written ahead: many times as many
+// as are ever worked on ahead, since the writers start afresh with each
+// batch (a few hundred bytes a file: 3 MB).
+constexpr int BATCH_FILES = 32 * static_cast<int>(kit::native::WriteAhead::MAX_FILES_AHEAD);
+
+// The archive's own bytes, out of the caller's hands: nobody can change
+// them any more, so the entries can be windows of them instead of copies.
+class ArchiveBytes : public runtime::ByteSource {
+public:
+  explicit ArchiveBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  const std::uint8_t* data() const override { return bytes_.data(); }
+  std::size_t size() const override { return bytes_.size(); }
+
+private:
+  std::vector<std::uint8_t> bytes_;
+};
+}  // namespace
 
 struct ZipFile::AsyncStep {
   int index;
@@ -55,8 +91,8 @@ struct ZipFile::AsyncStep {
 };
 
 ZipObjectPtr ZipFile::getZipObject(const std::string& path) const {
-  auto it = __contentsMap.find(path);
-  return it == __contentsMap.end() ? nullptr : it->second;
+  long i = __contentsMap.find(path);
+  return i < 0 ? nullptr : __contents[static_cast<std::size_t>(i)];
 }
 
 void ZipFile::saveAs(const std::string& path) { __writeZipFile(path); }
@@ -79,57 +115,89 @@ ByteArrayPtr ZipFile::get_data() const {
 
 void ZipFile::__unpack(const ByteArrayPtr& data) {
   __data = data;
-  static const runtime::ByteStore none;
-  // Every entry is read before any is added: a bad archive adds none. The
-  // entries of a windowed archive (a large download) are windows of it.
-  auto entries = runtime::zip::Reader(data ? data->b : none).read();
-  for (auto& e : entries) {
-    auto entry = std::make_shared<ZipObject>(std::move(e));
-    __contents.push_back(entry);
-    __contentsMap[entry->path] = entry;
+  if (!data) {
+    __contents.read(runtime::ByteStore());
+    return;
   }
+  // The bytes become a source that never changes, shared by the caller's
+  // byte array and the entries; the caller's first change gives it a copy
+  // of its own (a large download is such a source already).
+  if (!data->b.windowed()) {
+    auto bytes = std::make_shared<ArchiveBytes>(std::move(data->b).toVector());
+    data->b = runtime::ByteStore::window(bytes, 0, bytes->size());
+  }
+  // Every entry is read before any is added: a bad archive adds none.
+  __contents.read(data->b);
 }
 
 namespace {
 
-// One entry's bytes on their way into its file, and what keeps them alive.
-struct EntryBytes {
-  ByteArrayPtr keep;
-  std::optional<runtime::ByteStore> window;  // a window is held by value: cheap, and safe from later changes
-  std::optional<runtime::zip::EntryReader> reader;
+// What the extraction reads of one entry: from its record when it is made
+// (its fields are then the record's to say), else from its compact form.
+struct EntryInput {
+  ByteArrayPtr keep;                        // a record's bytes
+  std::optional<runtime::ByteStore> window;  // or a window of bytes that never change
+  bool deflated = false;
+  std::optional<std::uint64_t> size;  // what the bytes must come to
+  std::optional<std::uint32_t> crc;
+  std::optional<std::size_t> expected;  // the count the write is announced with
+  std::size_t inputBytes = 0;           // the bytes the write reads from the archive
 
-  explicit EntryBytes(const ZipObject& entry) : keep(entry.data) {
-    std::optional<std::uint64_t> size;
-    std::optional<std::uint32_t> crc;
+  static EntryInput of(const ZipObject& entry) {
+    EntryInput in;
     if (entry.declared) {
-      size = entry.declared->size;
-      crc = entry.declared->crc32;
+      in.size = entry.declared->size;
+      in.crc = entry.declared->crc32;
     }
+    in.keep = entry.data;
+    in.deflated = entry.compressed;
+    in.expected = entry.declared ? std::optional<std::size_t>(static_cast<std::size_t>(entry.declared->size))
+                  : !entry.compressed ? std::optional<std::size_t>(entry.data ? entry.data->b.size() : 0)
+                                      : std::nullopt;
+    in.inputBytes = entry.data ? entry.data->b.size() : 0;
     // An entry whose inflated bytes nobody has read yet is inflated from its
     // stored bytes as it is written, never whole.
-    if (auto later = inflatedLater(entry)) {
-      window = later->deflated();
-      reader.emplace(*window, true, later->size(), crc);
-      return;
+    const auto* later =
+        entry.data && !entry.compressed
+            ? dynamic_cast<const runtime::zip::InflatedLater*>(entry.data->b.wholeSource())
+            : nullptr;
+    if (later) {
+      in.window = later->deflated();
+      in.deflated = true;
+      in.size = later->size();
+      in.inputBytes = later->deflated().size();
+    } else if (entry.data && entry.data->b.windowed()) {
+      in.window = entry.data->b;
     }
-    if (keep->b.windowed()) window = keep->b;
-    reader.emplace(window ? *window : keep->b, entry.compressed, size, crc);
+    return in;
   }
-  static const runtime::zip::InflatedLater* inflatedLater(const ZipObject& entry) {
-    if (!entry.data || entry.compressed) return nullptr;
-    return dynamic_cast<const runtime::zip::InflatedLater*>(entry.data->b.wholeSource());
+
+  static EntryInput of(const runtime::ByteStore& archive, const ZipEntries::Compact& c) {
+    EntryInput in;
+    in.window = archive.slice(static_cast<std::size_t>(c.dataAt), static_cast<std::size_t>(c.dataLength));
+    bool declared = c.declared && c.hasCrc;
+    if (declared) {
+      in.size = c.declaredSize;
+      in.crc = c.crc;
+    }
+    in.deflated = c.compressed || c.inflatedLater;
+    if (c.inflatedLater) in.size = c.inflatedSize;
+    std::size_t bytes = static_cast<std::size_t>(c.inflatedLater ? c.inflatedSize : c.dataLength);
+    in.expected = declared ? std::optional<std::size_t>(static_cast<std::size_t>(c.declaredSize))
+                  : !c.compressed ? std::optional<std::size_t>(bytes)
+                                  : std::nullopt;
+    in.inputBytes = static_cast<std::size_t>(c.dataLength);
+    return in;
   }
-  // The bytes the write reads from the archive.
-  static std::size_t inputBytes(const ZipObject& entry) {
-    if (auto later = inflatedLater(entry)) return later->deflated().size();
-    return entry.data ? entry.data->b.size() : 0;
-  }
-  // The count the write is announced with: unknown for an entry that
-  // declares nothing and is still to be inflated.
-  static std::optional<std::size_t> expected(const ZipObject& entry) {
-    if (entry.declared) return static_cast<std::size_t>(entry.declared->size);
-    if (!entry.compressed) return entry.data ? entry.data->b.size() : 0;
-    return std::nullopt;
+};
+
+// One entry's bytes on their way into its file, and what keeps them alive.
+struct EntryBytes {
+  EntryInput in;
+  std::optional<runtime::zip::EntryReader> reader;
+
+  explicit EntryBytes(EntryInput input) : in(std::move(input)) {
+    reader.emplace(in.window ? *in.window : in.keep->b, in.deflated, in.size, in.crc);
   }
   kit::native::FileWriter::Source source(const std::shared_ptr<EntryBytes>& self) {
     return [self](std::uint8_t* buffer, std::size_t room, const std::uint8_t*& piece) {
@@ -138,9 +206,13 @@ struct EntryBytes {
   }
 };
 
+// Whatever stands at a damaged entry's path goes, a link itself included;
+// false when something is left there.
+bool removeOlderFile(const File& file) { return file.__deleteFile() || !file.get_exists(); }
+
 }  // namespace
 
-bool ZipFile::__isOutsideTarget(const std::string& p) {
+bool ZipFile::__isOutsideTarget(std::string_view p) {
   if (!p.empty() && (p.front() == '/' || p.front() == '\\')) return true;
   if (p.find(':') != std::string::npos) return true;
   int depth = 0;
@@ -182,50 +254,99 @@ void ZipFile::__writeObject(const std::string& path, const ZipObjectPtr& entry) 
   auto stream = std::make_shared<FileStream>();
   stream->open(file, FileMode::WRITE);
   if (entry->data) {
-    auto bytes = std::make_shared<EntryBytes>(*entry);
-    stream->__writeFrom(bytes->source(bytes), EntryBytes::expected(*entry), bytes);
+    auto bytes = std::make_shared<EntryBytes>(EntryInput::of(*entry));
+    stream->__writeFrom(bytes->source(bytes), bytes->in.expected, bytes);
   }
   stream->close();
 }
 
 void ZipFile::__writeObjectAsync(int index, const std::string& path) {
-  writeObjectAsync(index, path, makeChain(index, path));
+  auto chain = std::make_shared<Chain>();
+  chain->path = path;
+  chain->from = std::max(index, 0);
+  chain->outcome.resize(__contents.size() - std::min<std::size_t>(chain->from, __contents.size()));
+  writeObjectAsync(index, path, chain);
 }
 
-std::shared_ptr<ZipFile::Chain> ZipFile::makeChain(int from, const std::string& path) {
-  auto chain = std::make_shared<Chain>();
+ZipFile::Chain::Batch ZipFile::Chain::batchFrom(const ZipEntries& entries, int from) const {
+  Batch batch;
+  batch.from = from;
   std::vector<kit::native::WriteAhead::File> files;
-  for (int i = std::max(from, 0); i < static_cast<int>(__contents.size()); ++i) {
-    auto entry = __contents[i];
-    if (entry->isDirectory || !entry->data || __isOutsideTarget(entry->path)) continue;
-    chain->slotOf[i] = files.size();
+  // Holds the archive's bytes for the files of the batch: let go on the
+  // main thread.
+  auto archive = std::make_shared<runtime::ByteStore>(entries.bytes());
+  int i = std::max(from, 0);
+  for (; i < static_cast<int>(entries.size()) && static_cast<int>(files.size()) < BATCH_FILES; ++i) {
+    const ZipObjectPtr& entry = entries.made(static_cast<std::size_t>(i));
+    std::string_view entryPath = entries.path(static_cast<std::size_t>(i));
+    batch.slotOf.push_back(-1);
+    if (entries.isDirectory(static_cast<std::size_t>(i)) || (entry && !entry->data) ||
+        ZipFile::__isOutsideTarget(entryPath))
+      continue;
+    batch.slotOf.back() = static_cast<int>(files.size());
     kit::native::WriteAhead::File f;
-    f.path = File(path + entry->path).get_nativePath();
-    f.source = [entry] {
-      auto bytes = std::make_shared<EntryBytes>(*entry);
+    f.path = File(path + std::string(entryPath)).get_nativePath();
+    EntryInput in =
+        entry ? EntryInput::of(*entry) : EntryInput::of(*archive, entries.compact(static_cast<std::size_t>(i)));
+    f.expected = in.expected;
+    f.inputBytes = in.inputBytes;
+    f.source = [in = std::move(in)] {
+      auto bytes = std::make_shared<EntryBytes>(in);
       return bytes->source(bytes);
     };
-    f.expected = EntryBytes::expected(*entry);
-    f.inputBytes = EntryBytes::inputBytes(*entry);
-    f.keepAlive = entry;
+    if (entry)
+      f.keepAlive = entry;
+    else
+      f.keepAlive = archive;
     files.push_back(std::move(f));
   }
-  if (!files.empty()) chain->ahead = std::make_unique<kit::native::WriteAhead>(std::move(files));
-  return chain;
+  batch.end = i;
+  if (!files.empty()) batch.ahead = std::make_unique<kit::native::WriteAhead>(std::move(files));
+  return batch;
+}
+
+std::shared_ptr<kit::native::FileWriter> ZipFile::Chain::take(const ZipEntries& entries, int index) {
+  if (!batch.holds(index)) {
+    batch = Batch();  // its writers stop before the next batch's start
+    batch = batchFrom(entries, index);
+  }
+  if (!batch.ahead) return nullptr;
+  int slot = batch.slotOf[static_cast<std::size_t>(index - batch.from)];
+  return slot < 0 ? nullptr : batch.ahead->take(static_cast<std::size_t>(slot));
+}
+
+void ZipFile::dispatchProgress(int index, double bytesTotal, double bytesPending) {
+  // Nobody listens while the launcher installs: the record is made only
+  // for somebody who does.
+  if (!hasEventListener(ZipProgressEvent::PROGRESS_OUT)) return;
+  ZipObjectPtr entry =
+      index >= 0 && index < static_cast<int>(__contents.size()) ? __contents[static_cast<std::size_t>(index)] : nullptr;
+  dispatchEvent(std::make_shared<ZipProgressEvent>(ZipProgressEvent::PROGRESS_OUT, entry, bytesTotal, bytesPending));
 }
 
 void ZipFile::writeObjectAsync(int index, const std::string& path, const std::shared_ptr<Chain>& chain) {
   for (;; ++index) {
     if (index >= static_cast<int>(__contents.size())) {
+      // The files written ahead are all taken; their list goes before the
+      // listeners run.
+      chain->batch = Chain::Batch();
+      outcome_ = std::make_shared<const std::vector<ExtractedFiles::Outcome>>(std::move(chain->outcome));
+      outcomeFrom_ = chain->from;
       dispatchEvent(std::make_shared<Event>(Event::COMPLETE, false, false));
+      outcome_.reset();
       return;
     }
-    auto entry = __contents[index];
-    if (__isOutsideTarget(entry->path)) continue;
-    auto file = std::make_shared<File>(path + entry->path);
-    if (entry->isDirectory) {
+    const auto at = static_cast<std::size_t>(index);
+    std::string_view entryPath = __contents.path(at);
+    if (__isOutsideTarget(entryPath)) {
+      chain->done(index, ExtractedFiles::Outcome::Skipped);
+      continue;
+    }
+    auto file = std::make_shared<File>(path + std::string(entryPath));
+    if (__contents.isDirectory(at)) {
       file->createDirectory();
-      dispatchEvent(std::make_shared<ZipProgressEvent>(ZipProgressEvent::PROGRESS_OUT, entry, 0, 0));
+      chain->done(index, ExtractedFiles::Outcome::Folder);
+      dispatchProgress(index, 0, 0);
       continue;
     }
 
@@ -235,11 +356,7 @@ void ZipFile::writeObjectAsync(int index, const std::string& path, const std::sh
     step->chain = chain;
     stream->addEventListener(OutputProgressEvent::OUTPUT_PROGRESS, progress);
     stream->addEventListener(IOErrorEvent::IO_ERROR, step->error);
-    std::shared_ptr<kit::native::FileWriter> ahead;
-    if (chain && chain->ahead) {
-      auto slot = chain->slotOf.find(index);
-      if (slot != chain->slotOf.end()) ahead = chain->ahead->take(slot->second);
-    }
+    std::shared_ptr<kit::native::FileWriter> ahead = chain->take(__contents, index);
     try {
       if (ahead) {
         // Made and written ahead; its reports come as this stream's events.
@@ -253,12 +370,14 @@ void ZipFile::writeObjectAsync(int index, const std::string& path, const std::sh
     }
     // Inflated and checked piece by piece on the file worker as it writes;
     // a damaged entry is found there and leaves no file (see the listener).
-    if (!entry->data) {
+    const ZipObjectPtr& entry = __contents.made(at);
+    if (entry && !entry->data) {
       stream->__writeOwned({});
       return;
     }
-    auto bytes = std::make_shared<EntryBytes>(*entry);
-    stream->__writeFrom(bytes->source(bytes), EntryBytes::expected(*entry), bytes);
+    auto bytes = std::make_shared<EntryBytes>(entry ? EntryInput::of(*entry)
+                                                    : EntryInput::of(__contents.bytes(), __contents.compact(at)));
+    stream->__writeFrom(bytes->source(bytes), bytes->in.expected, bytes);
     return;
   }
 }
@@ -273,23 +392,32 @@ Listener ZipFile::makeWriteListener(int index, const std::string& path, const Li
     auto e = std::dynamic_pointer_cast<OutputProgressEvent>(ev);
     if (!e) return;
     int i = step->index;
-    ZipObjectPtr entry = i >= 0 && i < static_cast<int>(zip->__contents.size()) ? zip->__contents[i] : nullptr;
-    zip->dispatchEvent(
-        std::make_shared<ZipProgressEvent>(ZipProgressEvent::PROGRESS_OUT, entry, e->bytesTotal, e->bytesPending));
+    zip->dispatchProgress(i, e->bytesTotal, e->bytesPending);
     if (e->bytesPending != 0) return;
     auto stream = std::dynamic_pointer_cast<FileStream>(e->currentTarget);
     if (!stream) return;
     stream->removeEventListener(OutputProgressEvent::OUTPUT_PROGRESS, step->progress);
+    bool known = i >= 0 && i < static_cast<int>(zip->__contents.size());
+    std::string entryPath = known ? std::string(zip->__contents.path(static_cast<std::size_t>(i))) : std::string();
     // A damaged entry is traced and gets no file; the others go on.
     std::string damage = stream->__sourceError();
-    if (!damage.empty() && entry) runtime::trace(runtime::Dynamic(damage), {runtime::Dynamic(entry->path)});
+    if (!damage.empty() && known) runtime::trace(runtime::Dynamic(damage), {runtime::Dynamic(entryPath)});
     auto chain = step->chain;
     // A failed rename reaches the error listener while close() runs.
     stream->close();
     stream->removeEventListener(IOErrorEvent::IO_ERROR, step->error);
     step->release();
     if (step->failed) return;
-    zip->writeObjectAsync(++step->index, path, chain);
+    // Nor does it keep an older file of that name (a reinstall over an
+    // older game): a file that is there passes an existence test, so it
+    // would never be fetched again.
+    if (!damage.empty() && known && !removeOlderFile(File(path + entryPath))) {
+      zip->dispatchEvent(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false,
+                                                        EXTRACT_FAILED + entryPath + ": " + OLDER_FILE_KEPT));
+      return;
+    }
+    if (chain) chain->done(i, damage.empty() ? ExtractedFiles::Outcome::Written : ExtractedFiles::Outcome::Damaged);
+    zip->writeObjectAsync(++step->index, path, chain ? chain : std::make_shared<Chain>());
   });
   step->error = Listener([zip, step](const EventPtr& ev) {
     auto e = std::dynamic_pointer_cast<IOErrorEvent>(ev);
@@ -300,13 +428,19 @@ Listener ZipFile::makeWriteListener(int index, const std::string& path, const Li
     step->failed = true;
     step->release();
     int i = step->index;
-    std::string entryPath =
-        i >= 0 && i < static_cast<int>(zip->__contents.size()) ? zip->__contents[i]->path : std::string();
+    std::string entryPath = i >= 0 && i < static_cast<int>(zip->__contents.size())
+                                ? std::string(zip->__contents.path(static_cast<std::size_t>(i)))
+                                : std::string();
     zip->dispatchEvent(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false,
                                                       EXTRACT_FAILED + entryPath + ": " + (e ? e->text : "")));
   });
   if (!listener) step->progress = fn;
   return fn;
+}
+
+std::shared_ptr<const ExtractedFiles> ZipFile::__extractedFiles() const {
+  if (!outcome_) return nullptr;
+  return std::make_shared<const ExtractedFiles>(__contents, static_cast<std::size_t>(outcomeFrom_), *outcome_);
 }
 
 Listener ZipFile::__onAsyncWriteProgress(int index, const std::string& path, const Listener& listener) {
@@ -345,7 +479,7 @@ void ZipFile::__register() {
       "__contents",
       [](ZipFile& z) {
         auto list = runtime::makeArray();
-        for (auto& e : z.__contents) list->push_back(Dynamic(e));
+        for (const auto& e : z.__contents) list->push_back(Dynamic(e));
         return Dynamic(list);
       },
       nullptr);
@@ -353,7 +487,7 @@ void ZipFile::__register() {
       "__contentsMap",
       [](ZipFile& z) {
         auto map = runtime::makeObject();
-        for (auto& [k, v] : z.__contentsMap) map->set(k, Dynamic(v));
+        z.__contentsMap.forEach([&](const std::string& k, const ZipObjectPtr& v) { map->set(k, Dynamic(v)); });
         return Dynamic(map);
       },
       nullptr);

@@ -6,14 +6,17 @@
 // file stream and reports "progressOut" (ZipProgressEvent) per step and a
 // plain "complete" Event at the end. A write that fails on the worker ends
 // the chain: the archive then dispatches an "ioError" IOErrorEvent whose
-// text names the entry's path and the cause, and no "complete".
+// text names the entry's path and the cause, and no "complete". An entry
+// whose bytes are damaged is traced and leaves no file at its path, not
+// even an older one, and the chain goes on.
 
-#include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hxZip/zip/ExtractedFiles.h"
+#include "hxZip/zip/ZipEntries.h"
 #include "hxZip/zip/ZipObject.h"
 #include "openfl/events/EventDispatcher.h"
 #include "openfl/utils/ByteArray.h"
@@ -25,20 +28,22 @@ namespace hxZip::zip {
 
 class ZipFile : public openfl::events::EventDispatcher {
 public:
-  ZipFile() = default;
+  ZipFile() { __contents.keepMap(&__contentsMap); }
+  ZipFile(const ZipFile&) = delete;
+  ZipFile& operator=(const ZipFile&) = delete;
 
   openfl::utils::ByteArrayPtr __data;
-  std::vector<ZipObjectPtr> __contents;
-  std::map<std::string, ZipObjectPtr> __contentsMap;
+  ZipEntries __contents;
+  ZipEntries::Map __contentsMap{__contents};
 
   class Iterator {
   public:
-    explicit Iterator(const std::vector<ZipObjectPtr>& items) : items_(&items) {}
+    explicit Iterator(const ZipEntries& items) : items_(&items) {}
     bool hasNext() const { return at_ < items_->size(); }
     ZipObjectPtr next() { return hasNext() ? (*items_)[at_++] : nullptr; }
 
   private:
-    const std::vector<ZipObjectPtr>* items_;
+    const ZipEntries* items_;
     std::size_t at_ = 0;
   };
 
@@ -61,10 +66,15 @@ public:
 
   // Entry paths that are absolute or climb out of the target folder are
   // never extracted.
-  static bool __isOutsideTarget(const std::string& entryPath);
+  static bool __isOutsideTarget(std::string_view entryPath);
+
+  // While the "complete" of an asynchronous extraction is dispatched: the
+  // files it has left in the target folder for certain (see ExtractedFiles).
+  std::shared_ptr<const ExtractedFiles> __extractedFiles() const;
 
   inline static const std::string NO_DATA = "The archive holds no bytes";
   inline static const std::string EXTRACT_FAILED = "Could not extract ";
+  inline static const std::string OLDER_FILE_KEPT = "damaged, and the older file in its place cannot be removed";
 
   static void __register();
 
@@ -72,13 +82,17 @@ private:
   struct AsyncStep;
   struct Chain;
   void writeObjectAsync(int index, const std::string& path, const std::shared_ptr<Chain>& chain);
-  std::shared_ptr<Chain> makeChain(int from, const std::string& path);
   // The write-progress listener of one entry with the state it shares with
   // that entry's write-error listener.
   openfl::events::Listener makeWriteListener(int index, const std::string& path,
                                              const openfl::events::Listener& listener,
                                              std::shared_ptr<AsyncStep>& step);
   std::shared_ptr<ZipFile> self() { return std::static_pointer_cast<ZipFile>(shared_from_this()); }
+  void dispatchProgress(int index, double bytesTotal, double bytesPending);
+
+  // What the extraction whose "complete" is under way did with each entry.
+  std::shared_ptr<const std::vector<ExtractedFiles::Outcome>> outcome_;
+  int outcomeFrom_ = 0;
 };
 using ZipFilePtr = std::shared_ptr<ZipFile>;
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "StreamedArchives.h"
+#include "ZipBytes.h"
 #include "TestFiles.h"
 #include "runtime/Thrown.h"
 #include "runtime/zip/Reader.h"
@@ -15,6 +17,8 @@ using runtime::zip::Reader;
 using testing_support::readFile;
 using testing_support::run;
 using testing_support::TempDir;
+using testing_support::endOfCentralDirectory;
+using testing_support::localEntry;
 using testing_support::writeFile;
 
 namespace {
@@ -48,41 +52,6 @@ std::string thrownText(const std::vector<std::uint8_t>& bytes) {
     return e.what();
   }
   return "(nothing thrown)";
-}
-
-// One local header with the given fields, then `data`.
-std::vector<std::uint8_t> localEntry(const std::string& name, std::uint16_t method, const std::string& data,
-                                     const std::vector<std::uint8_t>& extra = {}, std::uint16_t flags = 0) {
-  std::vector<std::uint8_t> b;
-  auto u16 = [&](unsigned v) {
-    b.push_back(v & 0xff);
-    b.push_back((v >> 8) & 0xff);
-  };
-  auto u32 = [&](unsigned v) {
-    u16(v & 0xffff);
-    u16(v >> 16);
-  };
-  u32(0x04034b50);
-  u16(20);
-  u16(flags);
-  u16(method);
-  u16(0);
-  u16(0x21);
-  u32(0);
-  u32(static_cast<unsigned>(data.size()));
-  u32(static_cast<unsigned>(data.size()));
-  u16(static_cast<unsigned>(name.size()));
-  u16(static_cast<unsigned>(extra.size()));
-  b.insert(b.end(), name.begin(), name.end());
-  b.insert(b.end(), extra.begin(), extra.end());
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
-}
-
-std::vector<std::uint8_t> endOfCentralDirectory() {
-  std::vector<std::uint8_t> b = {0x50, 0x4b, 0x05, 0x06};
-  b.resize(22, 0);
-  return b;
 }
 
 }  // namespace
@@ -141,6 +110,81 @@ TEST(ZipReader, DataDescriptorEntriesArriveInflated) {
     for (std::size_t cut = 0; cut < central + 4; ++cut)
       ASSERT_EQ(thrownText({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)}), "Eof") << cut;
   }
+}
+
+namespace {
+
+std::uint32_t crcOf(const std::string& s) {
+  return static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+}  // namespace
+
+TEST(ZipReader, StoredEntriesSizedAfterTheirDataByStreamingWriters) {
+  TempDir dir;
+  testing_support::makeStreamedStoredArchives(dir);
+  for (const auto& name : testing_support::streamedArchiveNames()) {
+    SCOPED_TRACE(name);
+    auto entries = readArchive(dir, name);
+    int sizedAfter = 0, files = 0;
+    for (auto& e : entries) {
+      if (e.fileName.back() == '/') continue;
+      SCOPED_TRACE(e.fileName);
+      ++files;
+      auto want = testing_support::streamedArchiveFiles().at(e.fileName);
+      EXPECT_EQ(e.compressed ? inflated(e) : text(e), want);
+      EXPECT_EQ(e.fileSize, static_cast<std::int32_t>(want.size()));
+      EXPECT_EQ(e.crc32, static_cast<std::int32_t>(crcOf(want)));
+      if (!e.compressed) ++sizedAfter;
+    }
+    EXPECT_EQ(files, 3);
+    EXPECT_GT(sizedAfter, 0);
+    // Cut anywhere before the end of its end record (bsdtar pads the
+    // archive with zeros after it), the archive ends before the records
+    // that size its stored entries: the same failure every time.
+    auto bytes = readFile(dir / name);
+    std::size_t endRecord = bytes.size() - 22;
+    while (endRecord > 0 && !(bytes[endRecord] == 0x50 && bytes[endRecord + 1] == 0x4b && bytes[endRecord + 2] == 5 &&
+                              bytes[endRecord + 3] == 6))
+      --endRecord;
+    for (std::size_t cut = 0; cut < endRecord + 22; ++cut)
+      ASSERT_EQ(thrownText({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)}), "Eof") << cut;
+  }
+}
+
+TEST(ZipReader, StoredEntrySizedAfterItsDataNeedsItsCentralRecord) {
+  TempDir dir;
+  testing_support::makeStreamedStoredArchives(dir);
+  auto bytes = readFile(dir / "python-stream.zip");
+  const std::size_t endRecord = bytes.size() - 22;
+  const std::size_t central = bytes[endRecord + 16] | bytes[endRecord + 17] << 8 | bytes[endRecord + 18] << 16 |
+                              static_cast<std::size_t>(bytes[endRecord + 19]) << 24;
+  auto altered = [&](std::size_t at, std::vector<std::uint8_t> value) {
+    auto b = bytes;
+    std::copy(value.begin(), value.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    return b;
+  };
+  // The first central record is a.txt's: its method (10), its compressed
+  // size (20) and its local header's offset (42); the end record gives the
+  // central directory's offset (16).
+  // An archive comment that is an end record itself (of no entries).
+  auto commented = bytes;
+  commented[bytes.size() - 2] = 22;
+  for (int c : {0x50, 0x4b, 5, 6}) commented.push_back(static_cast<std::uint8_t>(c));
+  commented.resize(commented.size() + 18, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* result;
+  } cases[] = {
+      {"as written", bytes, "(nothing thrown)"},
+      {"a comment that is an end record", commented, "(nothing thrown)"},
+      {"record deflated", altered(central + 10, {8, 0}), "Invalid Zip Data"},
+      {"record of another offset", altered(central + 42, {1, 0, 0, 0}), "Invalid Zip Data"},
+      {"size past the input", altered(central + 20, {0xff, 0xff, 0xff, 0x7f}), "Eof"},
+      {"central directory past the input", altered(endRecord + 16, {0xff, 0xff, 0xff, 0x7f}), "Invalid Zip Data"},
+  };
+  for (auto& c : cases) EXPECT_EQ(thrownText(c.bytes), c.result) << c.name;
 }
 
 TEST(ZipReader, PythonZipfileStoredDeflatedAndUtf8Names) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "StreamedArchives.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "hxZip/events/ZipProgressEvent.h"
@@ -112,6 +113,17 @@ std::vector<std::string> unzipAsyncTracing(const fs::path& archive, TempDir& out
   zip->unzipTo(out.folder(), true);
   awaitEnd(r);
   runtime::setTraceSink(nullptr);
+  return r.events;
+}
+
+// Extracts an archive into `out`, asynchronously to its end or blocking;
+// returns the archive's events.
+std::vector<std::string> extract(const fs::path& archive, const TempDir& out, bool async) {
+  auto zip = open(archive);
+  Recorder r;
+  r.listen(*zip);
+  zip->unzipTo(out.folder(), async);
+  if (async) awaitEnd(r);
   return r.events;
 }
 
@@ -341,6 +353,23 @@ TEST_F(ZipFileTest, CorruptEntryAsyncTracesAndGoesOn) {
   EXPECT_EQ(readText(out / "good.txt"), good);
 }
 
+TEST_F(ZipFileTest, WhatTheExtractionLeftIsKnownWhileItsCompleteIsDispatched) {
+  makeCorruptArchive(dir);
+  auto zip = open(dir / "corrupt.zip");
+  EXPECT_FALSE(zip->__extractedFiles());
+  std::shared_ptr<const hxZip::zip::ExtractedFiles> left;
+  zip->addEventListener("complete", [&](const EventPtr&) { left = zip->__extractedFiles(); });
+  TempDir out;
+  writeFile(out / "older.txt", "an older install's");
+  zip->unzipTo(out.folder(), true);
+  ASSERT_TRUE(Loop::main().runUntil([&] { return left != nullptr; }, 20000));
+  EXPECT_TRUE(left->contains("first.txt"));
+  EXPECT_TRUE(left->contains("good.txt"));
+  EXPECT_FALSE(left->contains("bad.txt"));
+  EXPECT_FALSE(left->contains("older.txt"));  // there, but not the extraction's to tell
+  EXPECT_FALSE(zip->__extractedFiles());
+}
+
 TEST_F(ZipFileTest, CorruptEntryBlockingFailsAndLeavesNoPartialFile) {
   makeCorruptArchive(dir);
   TempDir out;
@@ -434,6 +463,66 @@ TEST_F(ZipFileTest, AsyncOpenFailureStopsTheChainWhereItIsMet) {
   }
 }
 
+TEST_F(ZipFileTest, StreamingWritersArchivesExtractWhole) {
+  testing_support::makeStreamedStoredArchives(dir);
+  for (const auto& name : testing_support::streamedArchiveNames()) {
+    SCOPED_TRACE(name);
+    for (bool async : {false, true}) {
+      SCOPED_TRACE(async);
+      TempDir out;
+      auto events = extract(dir / name, out, async);
+      auto got = tree(out.path());
+      got.erase(std::remove(got.begin(), got.end(), "./"), got.end());  // bsdtar's entry for "."
+      EXPECT_EQ(got, (std::vector<std::string>{"a.txt", "empty.txt", "emptydir/", "sub/", "sub/ten.bin"}));
+      for (auto& [file, content] : testing_support::streamedArchiveFiles()) EXPECT_EQ(readText(out / file), content);
+      EXPECT_EQ(events.empty() ? "" : events.back(), async ? "complete" : "");
+    }
+  }
+}
+
+TEST_F(ZipFileTest, RecordsAreMadeWhenAskedForAndWhatTheySayIsExtracted) {
+  python(dir.path(), R"(import zipfile
+with zipfile.ZipFile('r.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('a.txt', b'alpha' * 100)
+    z.writestr('b.txt', b'bravo' * 100)
+    z.writestr('sub/', b'')
+)");
+  // Nobody watches the entries one by one: no record is made.
+  auto zip = open(dir / "r.zip");
+  bool done = false;
+  zip->addEventListener("complete", [&](const EventPtr&) { done = true; });
+  TempDir out;
+  zip->unzipTo(out.folder(), true);
+  ASSERT_TRUE(Loop::main().runUntil([&] { return done; }, 20000));
+  for (std::size_t i = 0; i < zip->__contents.size(); ++i) EXPECT_FALSE(zip->__contents.made(i)) << i;
+  std::string bravo;
+  for (int i = 0; i < 100; ++i) bravo += "bravo";
+  EXPECT_EQ(readText(out / "b.txt"), bravo);
+  // Once made, the same record from the list, the map and the iterator.
+  auto b = zip->getZipObject("b.txt");
+  EXPECT_EQ(zip->__contents[1], b);
+  auto it = zip->get_iterator();
+  it.next();
+  EXPECT_EQ(it.next(), b);
+  // And what it says is what is extracted: its new path and bytes.
+  b->path = "renamed.txt";
+  b->data = ByteArray::fromBytes(std::vector<std::uint8_t>{'n', 'e', 'w'});
+  b->compressed = false;
+  b->declared.reset();
+  TempDir blocking, async;
+  zip->unzipTo(blocking.folder());
+  Recorder r;
+  r.listen(*zip);
+  zip->unzipTo(async.folder(), true);
+  awaitEnd(r);
+  EXPECT_EQ(r.events, (std::vector<std::string>{"progressOut a.txt 500 0", "progressOut renamed.txt 3 0",
+                                                "progressOut sub/ 0 0", "complete"}));
+  for (auto* folder : {&blocking, &async}) {
+    EXPECT_EQ(tree(folder->path()), (std::vector<std::string>{"a.txt", "renamed.txt", "sub/"}));
+    EXPECT_EQ(readText(*folder / "renamed.txt"), "new");
+  }
+}
+
 TEST_F(ZipFileTest, SaveAsWritesTheBytesUnchanged) {
   writeFile(dir / "in/a.txt", "abc");
   run(dir.path(), "cd in && zip -q ../a.zip a.txt");
@@ -519,13 +608,27 @@ make('stored-longer.zip', zipfile.ZIP_STORED, field(22, 2000))
                {"stored-longer.zip", "Entry size mismatch"}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.archive);
-    TempDir out;
-    EXPECT_EQ(unzipAsyncTracing(dir / c.archive, out).back(), "complete");
-    ASSERT_EQ(gTraces.size(), 1u);
-    EXPECT_NE(gTraces[0].find(c.error), std::string::npos) << gTraces[0];
-    EXPECT_NE(gTraces[0].find(",bad.bin"), std::string::npos) << gTraces[0];
-    EXPECT_EQ(tree(out.path()), (std::vector<std::string>{"after.txt", "before.txt"}));
-    EXPECT_EQ(readText(out / "after.txt"), "after");
+    // Over an older install too: the older file goes, so that nothing
+    // passes for the entry's file (and a repair fetches it); a link in its
+    // place goes, not the file it points at.
+    for (std::string older : {"nothing", "a file", "a link"}) {
+      SCOPED_TRACE(older);
+      TempDir out, elsewhere;
+      if (older == "a file") writeFile(out / "bad.bin", "older bytes");
+      if (older == "a link") {
+        writeFile(elsewhere / "kept.bin", "older bytes");
+        fs::create_symlink(elsewhere / "kept.bin", out / "bad.bin");
+      }
+      EXPECT_EQ(unzipAsyncTracing(dir / c.archive, out).back(), "complete");
+      ASSERT_EQ(gTraces.size(), 1u);
+      EXPECT_NE(gTraces[0].find(c.error), std::string::npos) << gTraces[0];
+      EXPECT_NE(gTraces[0].find(",bad.bin"), std::string::npos) << gTraces[0];
+      EXPECT_EQ(tree(out.path()), (std::vector<std::string>{"after.txt", "before.txt"}));
+      EXPECT_EQ(readText(out / "after.txt"), "after");
+      if (older == "a link") {
+        EXPECT_EQ(readText(elsewhere / "kept.bin"), "older bytes");
+      }
+    }
 
     TempDir blocking;
     try {

@@ -61,7 +61,7 @@ TEST_F(ZipLoaderTest, LoadBytesAnnouncesEachArchiveBeforeReturning) {
   auto& zip = heard.archives[0];
   EXPECT_EQ(zip->__data, bytes);  // the caller's bytes, not a copy
   std::vector<std::string> paths;
-  for (auto& e : zip->__contents) paths.push_back(e->path);
+  for (const auto& e : zip->__contents) paths.push_back(e->path);
   EXPECT_EQ(paths, (std::vector<std::string>{"a.txt", "b/", "b/c.txt"}));
 
   loader->loadBytes(bytes);

@@ -154,6 +154,19 @@ void dump(const std::vector<Report>& reports) {
 
 // ---- Full install ----
 
+// A manifest of version 1.0.0 with the game archive and the single files on
+// `server`, listing `paths` (each its own hash).
+runtime::Dynamic installManifest(const testing_support::UpdateServerProcess& server,
+                                 std::initializer_list<const char*> paths) {
+  auto files = std::make_shared<runtime::Array>();
+  for (const char* path : paths)
+    files->push_back(runtime::Dynamic(runtime::makeObject({{"path", path}, {"hash", path}})));
+  return runtime::Dynamic(runtime::makeObject({{"clientVersion", "1.0.0"},
+                                               {"compressedDataPath", server.url("/game.zip")},
+                                               {"dataPath", server.url("/data")},
+                                               {"patchFiles", runtime::Dynamic(files)}}));
+}
+
 // The archive holds every listed file, so the install's second pass finds
 // nothing missing and completes at once.
 int fullInstallReports(const std::string& faults, bool lengthKnown) {
@@ -167,13 +180,7 @@ int fullInstallReports(const std::string& faults, bool lengthKnown) {
     testing_support::python(www.path(), "import os\nopen('game/a.bin', 'wb').write(os.urandom(40000))\n");
     if (!shell(www.path() / "game", "zip -q -X ../game.zip Solvara.exe a.bin")) return 1;
     testing_support::UpdateServerProcess server(www.path().string(), work.path().string(), faults);
-    auto files = std::make_shared<runtime::Array>();
-    for (const char* path : {"\\Solvara.exe", "\\a.bin"})
-      files->push_back(runtime::Dynamic(runtime::makeObject({{"path", path}, {"hash", path}})));
-    core::Config::manifestData = runtime::Dynamic(runtime::makeObject({{"clientVersion", "1.0.0"},
-                                                                       {"compressedDataPath", server.url("/game.zip")},
-                                                                       {"dataPath", server.url("/data")},
-                                                                       {"patchFiles", runtime::Dynamic(files)}}));
+    core::Config::manifestData = installManifest(server, {"\\Solvara.exe", "\\a.bin"});
 
     auto view = RecordingUpdaterUI::__new(openfl::Lib::current);
     f.check(launcher.runUntil([&] { return view->completed(); }), "the install did not complete");
@@ -205,6 +212,49 @@ TEST(ViewReports, FullInstallWithTheArchivesLength) {
 TEST(ViewReports, FullInstallWhenTheServerSendsNoLength) {
   expectScenario([] { return fullInstallReports(R"({"/game.zip": {"rate": 200000, "no_length": true}})", false); });
 }
+
+// The archive lacks two listed files: one the older install left on disk,
+// which stays, and one that the second pass fetches after the install.
+int fullInstallThenRepairReports() {
+  Faults f;
+  {
+    Launcher launcher;
+    TempDir www, work;
+    testing_support::writeFile(www.path() / "game" / "Solvara.exe", "not started in this test");
+    testing_support::writeFile(www.path() / "game" / "a.bin", std::string(3000, 'a'));
+    testing_support::writeFile(www.path() / "data" / "b.bin", std::string(3000, 'b'));
+    testing_support::writeFile(launcher.storage() / "data" / "old.bin", "from the older install");
+    if (!shell(www.path() / "game", "zip -q -X ../game.zip Solvara.exe a.bin")) return 1;
+    testing_support::UpdateServerProcess server(www.path().string(), work.path().string(),
+                                                R"({"/data/b.bin": {"rate": 1000}})");
+    core::Config::manifestData =
+        installManifest(server, {"\\Solvara.exe", "\\a.bin", "\\old.bin", "\\b.bin", "\\page.php"});
+
+    auto view = RecordingUpdaterUI::__new(openfl::Lib::current);
+    f.check(launcher.runUntil([&] { return view->completed(); }), "the install did not complete");
+    const auto& r = view->reports;
+    std::size_t i = 0;
+    while (i < r.size() && r[i].text.rfind(kDownloading, 0) == 0) ++i;
+    f.check(i >= 1 && i < r.size() && r[i].text == kInstalling, "no download, then the installing text");
+    ++i;
+    const std::string fetching = "Updating Files... 1/1... @ ";
+    f.check(i < r.size() && describe(r[i]) == describe({fetching + "0B/s", 0, false}),
+            "the repair does not start with its one file at 0");
+    std::size_t progress = 0;
+    for (++i; i < r.size() && !r[i].complete && r[i].text.rfind(fetching, 0) == 0; ++i, ++progress)
+      f.check(r[i].percent == 0, describe(r[i]) + ": the percent of a job of one file moved");
+    f.check(progress >= 1, "no progress report of the repair");
+    f.check(i + 1 == r.size() && r[i].complete, "the repair does not end with exactly one completion");
+    auto data = launcher.storage() / "data";
+    f.check(testing_support::readText(data / "b.bin") == std::string(3000, 'b'), "b.bin was not fetched");
+    f.check(testing_support::readText(data / "old.bin") == "from the older install", "old.bin was touched");
+    f.check(!fs::exists(data / "page.php"), "page.php was written");
+    if (f.count()) dump(r);
+  }
+  return f.count();
+}
+
+TEST(ViewReports, FullInstallThenTheRepairOfWhatTheArchiveLacks) { expectScenario(fullInstallThenRepairReports); }
 
 // ---- Per-file job ----
 
