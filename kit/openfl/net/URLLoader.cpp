@@ -28,6 +28,23 @@ struct Counts {
   std::atomic<bool> progressQueued{false};
 };
 
+// The URL as an error text shows it: control characters (a URL refused for
+// them) written as \xNN, so that the text stays one readable line.
+std::string shown(const std::string& url) {
+  std::string out;
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : url) {
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 URLLoader::URLLoader(const std::shared_ptr<URLRequest>& request) {
@@ -49,6 +66,8 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
   auto self = std::static_pointer_cast<URLLoader>(shared_from_this());
   std::string url = request && request->url ? *request->url : std::string();
   bytesLoaded = bytesTotal = 0;
+  failure.clear();
+  holding_ = holdEvents;
 
   auto body = std::make_shared<std::vector<std::uint8_t>>();
   auto counts = std::make_shared<Counts>();
@@ -56,10 +75,11 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
   transfer->url = url;
   transfer->body = body.get();
   transfer->maxBytes = maxBytes;
+  transfer->deadlineSeconds = deadlineSeconds;
   if (dataFormat == URLLoaderDataFormat::BINARY) {
     // Large binary bodies (game archives, big game files) wait in the
     // storage folder, not on the heap.
-    transfer->spillAbove = SPILL_ABOVE;
+    transfer->spillAbove = spillAbove;
     transfer->spillFolder = openfl::filesystem::File::applicationStorageDirectory()->get_nativePath();
   }
   kit::native::HttpTransfer* worker = transfer.get();
@@ -73,7 +93,7 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
       if (self->generation_ != generation) return;
       self->bytesLoaded = counts->loaded;
       self->bytesTotal = counts->total;
-      self->dispatchEvent(
+      self->deliver(
           std::make_shared<ProgressEvent>(ProgressEvent::PROGRESS, false, false, self->bytesLoaded, self->bytesTotal));
     });
   };
@@ -90,8 +110,9 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
       if (self->generation_ != generation) return;
       self->transfer_.reset();
       if (!ok) {
-        self->dispatchEvent(
-            std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false, STREAM_ERROR + url + " (" + error + ")"));
+        self->failure = error;
+        self->deliver(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false,
+                                                     STREAM_ERROR + shown(url) + " (" + error + ")"));
         return;
       }
       runtime::ByteStore bytes =
@@ -101,14 +122,46 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
       } else {
         self->data = runtime::Dynamic(std::string(bytes.begin(), bytes.end()));
       }
-      self->dispatchEvent(std::make_shared<Event>(Event::COMPLETE));
+      self->deliver(std::make_shared<Event>(Event::COMPLETE));
     });
   };
   transfer_ = transfer;
   kit::native::HttpClient::shared().start(transfer);
 }
 
+void URLLoader::deliver(const openfl::events::EventPtr& event) {
+  if (!holding_) {
+    dispatchEvent(event);
+    return;
+  }
+  // Progress events carry running counts: only the latest one matters.
+  if (!held_.empty() && held_.back()->type == ProgressEvent::PROGRESS && event->type == ProgressEvent::PROGRESS)
+    held_.back() = event;
+  else
+    held_.push_back(event);
+}
+
+void URLLoader::releaseEvents() {
+  if (!holding_ || releasing_) return;
+  releasing_ = true;
+  // Events already on their way through the loop are kept until this runs,
+  // so that none overtakes what was kept before it.
+  auto self = std::static_pointer_cast<URLLoader>(shared_from_this());
+  Loop::main().post([self, generation = generation_] {
+    if (self->generation_ != generation) return;
+    self->holding_ = self->releasing_ = false;
+    auto events = std::move(self->held_);
+    self->held_.clear();
+    for (auto& e : events) {
+      if (self->generation_ != generation) return;  // a listener closed or reloaded it
+      self->dispatchEvent(e);
+    }
+  });
+}
+
 void URLLoader::close() {
+  holding_ = releasing_ = false;
+  held_.clear();
   ++generation_;
   if (transfer_) kit::native::HttpClient::shared().cancel(transfer_);
   transfer_.reset();
