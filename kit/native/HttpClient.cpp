@@ -240,7 +240,13 @@ struct HttpClient::Worker {
   std::deque<std::shared_ptr<HttpTransfer>> incoming;  // started, not yet seen by the thread
   std::deque<std::shared_ptr<HttpTransfer>> waiting;   // seen, waiting for room (the thread's own)
   std::map<CURL*, std::unique_ptr<Active>> active;
+  // Handles of ended transfers, reset, for the next ones: a new handle costs
+  // more than the small transfer it carries.
+  std::vector<CURL*> idle;
   std::atomic<std::uint64_t> wakes{0};
+  // Set while the thread waits in curl_multi_poll: only then does a start
+  // need to wake it.
+  std::atomic<bool> asleep{false};
 
   Worker() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -265,7 +271,14 @@ struct HttpClient::Worker {
     const TransferLimits limits = limitsNow();
     auto a = std::make_unique<Active>();
     a->transfer = t;
-    CURL* e = a->easy = curl_easy_init();
+    CURL* e = nullptr;
+    if (!idle.empty()) {
+      e = idle.back();
+      idle.pop_back();
+    } else {
+      e = curl_easy_init();
+    }
+    a->easy = e;
     static const std::string agent = std::string("SNS-Desktop/") + runtime::build::launcherVersion();
     curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -332,7 +345,12 @@ struct HttpClient::Worker {
       if (!ok) t.spilled.reset();
       if (t.onDone) t.onDone(ok, error);
     }
-    curl_easy_cleanup(e);
+    if (idle.size() < static_cast<std::size_t>(MAX_TRANSFERS)) {
+      curl_easy_reset(e);
+      idle.push_back(e);
+    } else {
+      curl_easy_cleanup(e);
+    }
     releaseOnMain(t);
   }
 
@@ -394,8 +412,16 @@ struct HttpClient::Worker {
       }
       for (auto& [e, a] : active) reportProgress(*a);
       // Sleeps until a socket is ready, one of curl's own timers is due
-      // (it shortens the wait to that) or start() or cancel() wakes it.
-      curl_multi_poll(multi, nullptr, 0, IDLE_WAIT_MS, nullptr);
+      // (it shortens the wait to that) or start() or cancel() wakes it. A
+      // start that came after the look at the queue finds `asleep` set.
+      asleep.store(true);
+      bool started;
+      {
+        std::lock_guard lock(mutex);
+        started = !incoming.empty();
+      }
+      if (!started) curl_multi_poll(multi, nullptr, 0, IDLE_WAIT_MS, nullptr);
+      asleep.store(false);
       wakes.fetch_add(1, std::memory_order_relaxed);
     }
   }
@@ -443,7 +469,8 @@ void HttpClient::start(const std::shared_ptr<HttpTransfer>& transfer) {
     std::lock_guard lock(worker_->mutex);
     worker_->incoming.push_back(transfer);
   }
-  curl_multi_wakeup(worker_->multi);
+  // A thread that is not asleep looks at the queue before it sleeps again.
+  if (worker_->asleep.load()) curl_multi_wakeup(worker_->multi);
 }
 
 void HttpClient::cancel(const std::shared_ptr<HttpTransfer>& transfer) {

@@ -84,29 +84,32 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
   }
   kit::native::HttpTransfer* worker = transfer.get();
 
-  auto postProgress = [self, counts, generation] {
-    // Clear the flag before reading the counts: a worker that finds it
-    // still set knows this event will show what it stored.
-    if (counts->progressQueued.exchange(true)) return;
-    Loop::main().post([self, counts, generation] {
-      counts->progressQueued = false;
-      if (self->generation_ != generation) return;
-      self->bytesLoaded = counts->loaded;
-      self->bytesTotal = counts->total;
-      self->deliver(
-          std::make_shared<ProgressEvent>(ProgressEvent::PROGRESS, false, false, self->bytesLoaded, self->bytesTotal));
-    });
+  // Shows the latest counts; clears the flag before reading them, so that
+  // a worker that finds it still set knows this event shows what it stored.
+  auto progress = [self, counts, generation] {
+    counts->progressQueued = false;
+    if (self->generation_ != generation) return;
+    self->bytesLoaded = counts->loaded;
+    self->bytesTotal = counts->total;
+    self->deliver(
+        std::make_shared<ProgressEvent>(ProgressEvent::PROGRESS, false, false, self->bytesLoaded, self->bytesTotal));
+  };
+  auto postProgress = [counts, progress] {
+    if (!counts->progressQueued.exchange(true)) Loop::main().post(progress);
   };
   transfer->onProgress = [counts, postProgress](double loaded, double total) {
     counts->loaded = loaded;
     counts->total = total;
     postProgress();
   };
-  transfer->onDone = [self, body, counts, postProgress, generation, url, worker](bool ok, const std::string& error) {
-    if (ok) postProgress();
+  transfer->onDone = [self, body, counts, progress, generation, url, worker](bool ok, const std::string& error) {
+    // The last progress event (with the full count) comes right before
+    // "complete": in the same task, unless one is already on its way.
+    const bool progressFirst = ok && !counts->progressQueued.exchange(true);
     // Runs on the worker while it still holds the transfer.
     std::shared_ptr<const runtime::ByteSource> spilled = std::move(worker->spilled);
-    Loop::main().post([self, body, spilled, generation, ok, error, url] {
+    Loop::main().post([self, body, spilled, generation, ok, error, url, progress, progressFirst] {
+      if (progressFirst) progress();
       if (self->generation_ != generation) return;
       self->transfer_.reset();
       if (!ok) {
