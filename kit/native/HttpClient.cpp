@@ -188,6 +188,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   }
   curl_off_t length = -1;
   curl_easy_getinfo(a->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (t.holdLimit > 0 && t.hold.load() == HttpTransfer::HELD &&
+      ((length > 0 && static_cast<std::uint64_t>(length) > t.holdLimit) ||
+       static_cast<std::uint64_t>(a->loaded) + n > t.holdLimit)) {
+    int held = HttpTransfer::HELD;
+    if (t.hold.compare_exchange_strong(held, HttpTransfer::DROPPED)) {
+      a->failure = "larger than a request made ahead may be";
+      return 0;
+    }
+  }
   if (t.maxBytes > 0 && ((length > 0 && static_cast<std::uint64_t>(length) > t.maxBytes) ||
                          static_cast<std::uint64_t>(a->loaded) + n > t.maxBytes)) {
     a->failure = "the answer is larger than " + std::to_string(t.maxBytes) + " bytes (" +

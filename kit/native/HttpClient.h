@@ -36,6 +36,12 @@ struct HttpTransfer {
   std::uint64_t maxBytes = 0;
   // The whole transfer must end within this many seconds (0: no deadline).
   long deadlineSeconds = 0;
+  // A request made ahead of need: while `hold` is HELD, a body found larger
+  // than `holdLimit` bytes (0: any size) ends the transfer and turns `hold`
+  // to DROPPED. Whoever turns HELD into RELEASED first decides.
+  enum Hold { NOT_HELD, HELD, RELEASED, DROPPED };
+  std::atomic<int> hold{NOT_HELD};
+  std::uint64_t holdLimit = 0;
   // Called on the worker: after the pieces of the body that one round of
   // the worker received (bytesTotal 0 when the server sends no length), and
   // once at the end (error empty on success). The worker lets go of both

@@ -284,11 +284,11 @@ namespace {
 // holds its events until its own step begins: each file's events then come
 // in the same order, after the same status update, as if it had been
 // requested at that moment, and a failed file ends the chain before any
-// later file is written.
+// later file is written. A body held ahead stays in memory.
 constexpr int LOOK_AHEAD = 8;  // requests in flight, the current one included
-// A body fetched ahead may wait a while for its step: past this size it
-// waits in a temporary file, not on the heap.
-constexpr std::size_t AHEAD_SPILL_ABOVE = 1u << 20;
+// What is fetched ahead stays small: a file found larger is fetched at its
+// own step, so big files still come one at a time, each at full speed.
+constexpr std::uint64_t AHEAD_MAX_BYTES = 1u << 20;
 
 struct Ahead {
   Updater::FileList paths;                            // the job the requests belong to
@@ -303,7 +303,7 @@ std::shared_ptr<URLLoader> requestFile(const std::string& dataFile, bool held) {
   loader->dataFormat = URLLoaderDataFormat::BINARY;
   if (held) {
     loader->holdEvents = true;
-    loader->spillAbove = AHEAD_SPILL_ABOVE;
+    loader->holdLimit = AHEAD_MAX_BYTES;
   }
   loader->load(std::make_shared<URLRequest>(url));
   return loader;

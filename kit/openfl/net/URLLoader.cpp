@@ -68,6 +68,8 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
   bytesLoaded = bytesTotal = 0;
   failure.clear();
   holding_ = holdEvents;
+  dropped_ = false;
+  request_ = request;
 
   auto body = std::make_shared<std::vector<std::uint8_t>>();
   auto counts = std::make_shared<Counts>();
@@ -79,8 +81,12 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
   if (dataFormat == URLLoaderDataFormat::BINARY) {
     // Large binary bodies (game archives, big game files) wait in the
     // storage folder, not on the heap.
-    transfer->spillAbove = spillAbove;
+    transfer->spillAbove = SPILL_ABOVE;
     transfer->spillFolder = openfl::filesystem::File::applicationStorageDirectory()->get_nativePath();
+  }
+  if (holding_) {
+    transfer->hold = kit::native::HttpTransfer::HELD;
+    transfer->holdLimit = holdLimit;
   }
   kit::native::HttpTransfer* worker = transfer.get();
 
@@ -108,10 +114,15 @@ void URLLoader::load(const std::shared_ptr<URLRequest>& request) {
     const bool progressFirst = ok && !counts->progressQueued.exchange(true);
     // Runs on the worker while it still holds the transfer.
     std::shared_ptr<const runtime::ByteSource> spilled = std::move(worker->spilled);
-    Loop::main().post([self, body, spilled, generation, ok, error, url, progress, progressFirst] {
+    const bool dropped = worker->hold.load() == kit::native::HttpTransfer::DROPPED;
+    Loop::main().post([self, body, spilled, generation, ok, error, url, progress, progressFirst, dropped] {
       if (progressFirst) progress();
       if (self->generation_ != generation) return;
       self->transfer_.reset();
+      if (dropped) {
+        self->dropped_ = true;  // nothing to tell: it starts again when released
+        return;
+      }
       if (!ok) {
         self->failure = error;
         self->deliver(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false,
@@ -147,11 +158,25 @@ void URLLoader::deliver(const openfl::events::EventPtr& event) {
 void URLLoader::releaseEvents() {
   if (!holding_ || releasing_) return;
   releasing_ = true;
+  // From here on the transfer is fetched on whatever its size, unless it
+  // was dropped for it already.
+  bool dropped = dropped_;
+  if (transfer_) {
+    int held = kit::native::HttpTransfer::HELD;
+    if (!transfer_->hold.compare_exchange_strong(held, kit::native::HttpTransfer::RELEASED))
+      dropped = dropped || held == kit::native::HttpTransfer::DROPPED;
+  }
   // Events already on their way through the loop are kept until this runs,
   // so that none overtakes what was kept before it.
   auto self = std::static_pointer_cast<URLLoader>(shared_from_this());
-  Loop::main().post([self, generation = generation_] {
+  Loop::main().post([self, generation = generation_, dropped] {
     if (self->generation_ != generation) return;
+    if (dropped) {
+      // What it kept was the dropped transfer's: the request starts afresh.
+      self->holdEvents = false;
+      self->load(self->request_);
+      return;
+    }
     self->holding_ = self->releasing_ = false;
     auto events = std::move(self->held_);
     self->held_.clear();

@@ -40,14 +40,16 @@ public:
   // The whole transfer must end within this many seconds (0: no deadline;
   // kit extension).
   long deadlineSeconds = 0;
-  // A binary body longer than this waits in a temporary file (kit extension).
-  std::size_t spillAbove = SPILL_ABOVE;
   // Kit extension: a request started ahead of the step that handles it.
   // While held, the loader keeps what its transfer reports (the latest
   // progress, then the end) instead of dispatching it; releaseEvents()
   // dispatches what was kept, in order, on a later turn of the loop, and
   // from then on events flow as usual. Takes effect at the next load.
   bool holdEvents = false;
+  // While held, a body that proves larger than this (0: any size) is not
+  // fetched on: the transfer is dropped, and releaseEvents() makes the
+  // request again, as a plain one. What is fetched ahead stays small.
+  std::uint64_t holdLimit = 0;
   // After "ioError": why the transfer failed, in plain words (kit extension).
   std::string failure;
 
@@ -70,6 +72,8 @@ private:
   unsigned generation_ = 0;
   bool holding_ = false;
   bool releasing_ = false;
+  bool dropped_ = false;  // the held transfer was dropped: released, it starts again
+  std::shared_ptr<URLRequest> request_;
   std::vector<openfl::events::EventPtr> held_;
   // Cleared by the destructor: a deferred first load then does nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

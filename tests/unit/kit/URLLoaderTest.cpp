@@ -427,6 +427,37 @@ TEST_F(URLLoaderTest, AHeldTransferReleasedMidwayGoesOnAsUsual) {
   EXPECT_EQ(std::count(r->events.begin(), r->events.end(), "complete"), 1);
 }
 
+// What is fetched ahead stays small: a held body found larger than the
+// hold limit (by its announced length) is dropped, and the release makes the
+// request again, plainly. One with no length that is released before it
+// grows that large is fetched on, whatever its size.
+TEST_F(URLLoaderTest, AHeldBodyOverTheHoldLimitIsFetchedAgainWhenReleased) {
+  for (bool releaseEarly : {false, true}) {
+    SCOPED_TRACE(releaseEarly ? "released early" : "released after the drop");
+    server->setFaults(releaseEarly ? R"({"/big.bin": {"rate": 1000000, "no_length": true}})" : "{}");
+    const std::size_t before = requestCount(dir);
+    auto r = std::make_shared<Recorded>();
+    auto loader = recordingLoader(r);
+    loader->holdLimit = 1 << 20;
+    loader->load(std::make_shared<URLRequest>(server->url("/big.bin")));
+    if (!releaseEarly) {
+      // A plain fetch after it shows that its transfer has ended meanwhile.
+      fetch(server->url("/update/manifest.json"));
+      Loop::main().runUntil([] { return false; }, 300);
+    } else {
+      Loop::main().runUntil([] { return false; }, 100);
+    }
+    EXPECT_TRUE(r->events.empty());
+    loader->releaseEvents();
+    ASSERT_TRUE(Loop::main().runUntil([&] { return !r->events.empty() && r->events.back() == "complete"; }, 30000));
+    EXPECT_EQ(r->events[r->events.size() - 2], releaseEarly ? "progress 3145745/0" : "progress 3145745/3145745");
+    EXPECT_EQ(std::count(r->events.begin(), r->events.end(), "ioError"), 0);
+    EXPECT_EQ(loader->data.as<openfl::utils::ByteArray>()->toString(), pattern(3 * 1024 * 1024 + 17));
+    // Dropped and made again, or fetched once; the manifest fetch aside.
+    EXPECT_EQ(requestCount(dir) - before, releaseEarly ? 1u : 3u);
+  }
+}
+
 // Requests made at once share a few connections, never one each.
 TEST_F(URLLoaderTest, ManyRequestsAtOnceShareAFewConnections) {
   std::vector<std::shared_ptr<Outcome>> outs;

@@ -267,9 +267,9 @@ int perFileJobReports() {
 
 TEST(ViewReports, PerFileJobOfFourFiles) { expectScenario(perFileJobReports); }
 
-// A job longer than the requests kept in flight ahead of it, with a failed
-// ".php" file, a ".php" path that may not be written, and a failed file
-// that ends the run. Each file until the failure reports as if it alone were
+// A job longer than the requests kept in flight ahead of it, with a file
+// too large to be fetched ahead, a failed ".php" file, a ".php" path that
+// may not be written, and a failed file that ends the run. Each file until the failure reports as if it alone were
 // in flight: its request, then its progress (none for a failure), in order;
 // then the run ends with the box, and no file after the failed one is
 // written, though their requests went out before.
@@ -285,6 +285,10 @@ int longJobEndingInAFailure() {
     paths[9] = "\\..\\outside.php";        // never requested: skipped
     for (int i = 0; i < count; ++i)
       if (i != 4 && i != 9) testing_support::writeFile(www.path() / ("data/f" + std::to_string(i) + ".txt"), "x");
+    // Too large to be fetched ahead: when its length comes before its step,
+    // it is fetched again then.
+    const std::string big(3 << 20, 'b');
+    testing_support::writeFile(www.path() / "data/f2.txt", big);
     const std::string failingPath = "/data/f" + std::to_string(failing) + ".txt";
     testing_support::UpdateServerProcess server(www.path().string(), work.path().string(),
                                                 "{\"" + failingPath + "\": {\"status\": 500}}");
@@ -318,6 +322,7 @@ int longJobEndingInAFailure() {
       f.check(written == (k < failing), "f" + std::to_string(k) + ".txt " + (written ? "written" : "not written"));
     }
     f.check(!fs::exists(data / "web") && !fs::exists(launcher.storage() / "outside.php"), "a skipped file was written");
+    f.check(testing_support::readText(data / "f2.txt") == big, "the large file was not written whole");
     if (f.count()) dump(r);
   }
   return f.count();
