@@ -9,5 +9,6 @@ const char* tlsCaFile() { return generated::tlsCaFile; }
 const char* codesignPublisher() { return generated::codesignPublisher; }
 const char* codesignCaFile() { return generated::codesignCaFile; }
 const char* launcherVersion() { return generated::launcherVersion; }
+bool acceptsTestSettings() { return generated::testSettings; }
 
 }  // namespace runtime::build

@@ -14,5 +14,8 @@ const char* codesignCaFile();
 // The launcher's own version, the project's version in the build: what the
 // self-update compares and the User-Agent names.
 const char* launcherVersion();
+// Whether this is a test build, which takes a few settings from the
+// environment so that its tests run in seconds (the transfer limits, say).
+bool acceptsTestSettings();
 
 }  // namespace runtime::build

@@ -1,7 +1,13 @@
 #pragma once
 // HTTP(S) GET transfers over libcurl on one kit worker thread. All transfers
 // go through one multi handle, so they share its connection cache: requests
-// to the same host reuse an open connection.
+// to the same host reuse an open connection; a few run at once.
+//
+// Only a whole, plain answer is a body: status 200, at most one announced
+// length and a body of exactly that length, and no content or transfer
+// coding beyond chunked (nothing else is asked for). Anything else fails the
+// transfer, as does a URL with a control character or a space in it, and a
+// transfer that stays under the speed floor for its time.
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +34,14 @@ struct HttpTransfer {
   // A body of more than this many bytes (0: no limit) fails the transfer
   // as soon as its length is announced or reached.
   std::uint64_t maxBytes = 0;
+  // The whole transfer must end within this many seconds (0: no deadline).
+  long deadlineSeconds = 0;
+  // A request made ahead of need: while `hold` is HELD, a body found larger
+  // than `holdLimit` bytes (0: any size) ends the transfer and turns `hold`
+  // to DROPPED. Whoever turns HELD into RELEASED first decides.
+  enum Hold { NOT_HELD, HELD, RELEASED, DROPPED };
+  std::atomic<int> hold{NOT_HELD};
+  std::uint64_t holdLimit = 0;
   // Called on the worker: after the pieces of the body that one round of
   // the worker received (bytesTotal 0 when the server sends no length), and
   // once at the end (error empty on success). The worker lets go of both
@@ -36,6 +50,16 @@ struct HttpTransfer {
   std::function<void(bool ok, const std::string& error)> onDone;
 
   std::atomic<bool> cancelled{false};
+};
+
+// What every transfer has to keep up: one that moves fewer than
+// floorBytesPerSecond for floorSeconds in a row (a server that stalls or
+// drips) has failed. A real connection, however slow, clears the floor.
+struct TransferLimits {
+  long floorBytesPerSecond = 1024;
+  long floorSeconds = 30;
+  // When not 0, replaces the deadline of every transfer that has one.
+  long deadlineSeconds = 0;
 };
 
 class HttpClient {
@@ -49,11 +73,23 @@ public:
 
   // How many transfers have been started in this process.
   std::uint64_t startedCount() const { return started_.load(); }
+  // How many times the transfer thread has woken so far: it sleeps until
+  // there is something to do, so this grows with work, not with time.
+  std::uint64_t wakeCount() const;
+
+  // The limits that transfers started from now on run under. A test build
+  // takes them from SNS_TEST_TRANSFER_LIMITS when it is set
+  // ("FLOOR_BYTES_PER_S:FLOOR_S:DEADLINE_S"), so that its tests of slow
+  // servers run in seconds.
+  TransferLimits limits() const;
+  void setLimits(const TransferLimits& limits);
 
   // Connection limits of every transfer.
   static constexpr long CONNECT_TIMEOUT_S = 30;
-  static constexpr long STALL_TIME_S = 60;
   static constexpr long MAX_REDIRECTS = 10;
+  // Transfers that run at once at most, each on a connection of its own;
+  // further ones wait, in the order they were started, for one to end.
+  static constexpr int MAX_TRANSFERS = 4;
   // Bytes handed to a transfer per write callback at most.
   static constexpr long RECEIVE_BUFFER = 256 * 1024;
 

@@ -16,7 +16,6 @@ void Loop::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     posted_.push_back(std::move(task));
   }
-  postCount_.fetch_add(1, std::memory_order_release);
   wakeup_.notify_all();
   if (auto* b = backend_) b->wake();
 }
@@ -107,6 +106,8 @@ bool Loop::runPending() {
   return a || b;
 }
 
+// Sleeps until a task is posted, a timer or the backend's next frame is due,
+// or the backend has native events: never a turn without work.
 void Loop::waitForWork(int timeoutMs) {
   int t = msUntilNextTimer();
   if (backend_) {
@@ -114,22 +115,12 @@ void Loop::waitForWork(int timeoutMs) {
     if (d >= 0 && (t < 0 || d < t)) t = d;
   }
   if (timeoutMs >= 0 && (t < 0 || timeoutMs < t)) t = timeoutMs;
-  bool unanswered = false;
-  if (expectPost_.exchange(false, std::memory_order_relaxed) && t != 0) {
-    const auto seen = postsBefore_.load(std::memory_order_relaxed);
-    if (postSpin_.spin([&] { return postCount_.load(std::memory_order_acquire) != seen; }))
-      t = 0;
-    else
-      unanswered = true;  // in vain or not tried: the sleep that follows tells whether to watch again
-  }
-  if (unanswered) postSpin_.sleeping();
   if (backend_) {
     {
       std::lock_guard lock(mutex_);
       if (!posted_.empty()) t = 0;
     }
     backend_->waitAndDispatch(t);
-    if (unanswered) postSpin_.woken();
     return;
   }
   std::unique_lock lock(mutex_);
@@ -138,11 +129,11 @@ void Loop::waitForWork(int timeoutMs) {
     wakeup_.wait(lock, ready);
   else
     wakeup_.wait_for(lock, std::chrono::milliseconds(t), ready);
-  if (unanswered) postSpin_.woken();
 }
 
 void Loop::runOnce(int maxWaitMs) {
   waitForWork(maxWaitMs);
+  ++wakes_;
   runPending();
   if (backend_) backend_->afterTurn();
 }

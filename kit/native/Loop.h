@@ -3,7 +3,6 @@
 // and, once a native backend is attached, the native window and input events.
 // Everything the launcher does runs inside its callbacks.
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -12,8 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-#include "native/Spin.h"
 
 namespace kit::native {
 
@@ -54,6 +51,9 @@ public:
   bool runPending();
   // One loop turn: waits at most `maxWaitMs` for work, then runs it.
   void runOnce(int maxWaitMs);
+  // How many waits have ended so far: the loop sleeps until there is work,
+  // so this grows with work, not with time.
+  std::uint64_t wakeCount() const { return wakes_; }
   // Turns the loop until `done` holds or `timeoutMs` passes; for tests.
   bool runUntil(const std::function<bool()>& done, int timeoutMs);
 
@@ -63,13 +63,6 @@ public:
   bool hasWork() const;
   // Milliseconds until the next timer is due, rounded up (-1: none armed).
   int msUntilNextTimer() const;
-  // Says that another thread will post within a fraction of a millisecond
-  // (a transfer over loopback has just started): the next wait watches for
-  // it briefly before it sleeps, which saves waking a sleeping thread.
-  void expectPostSoon() {
-    postsBefore_.store(postCount_.load(std::memory_order_acquire), std::memory_order_relaxed);
-    expectPost_.store(true, std::memory_order_relaxed);
-  }
 
 private:
   Loop();
@@ -82,10 +75,6 @@ private:
   mutable std::mutex mutex_;
   std::condition_variable wakeup_;
   std::vector<std::function<void()>> posted_;
-  std::atomic<std::uint64_t> postCount_{0};
-  std::atomic<bool> expectPost_{false};
-  std::atomic<std::uint64_t> postsBefore_{0};  // the count when the post was announced
-  AdaptiveSpin postSpin_;
   struct Timer {
     std::function<void()> fn;
   };
@@ -93,6 +82,7 @@ private:
   std::map<std::pair<Clock::time_point, int>, Timer> timers_;
   std::map<int, Clock::time_point> timerDeadlines_;
   int nextTimerId_ = 1;
+  std::uint64_t wakes_ = 0;
   bool running_ = false;
   bool quit_ = false;
   int exitCode_ = 0;

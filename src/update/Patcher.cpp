@@ -75,6 +75,7 @@ void Patcher::_loadManifestData() {
   auto loader = std::make_shared<URLLoader>();
   loader->dataFormat = URLLoaderDataFormat::TEXT;
   loader->maxBytes = MANIFEST_MAX_BYTES;
+  loader->deadlineSeconds = MANIFEST_DEADLINE_S;
   loader->addEventListener(Event::COMPLETE, Listener(&manifestLoader_onComplete));
   // A failed request is reported, so the launcher never waits forever.
   loader->addEventListener("ioError", Listener(&manifestLoader_onError));
@@ -100,6 +101,9 @@ void Patcher::manifestLoader_onComplete(const EventPtr& e) {
 
 void Patcher::manifestLoader_onError(const EventPtr& e) {
   traceFailure(e);
+  // The box says only that the server could not be reached; the trace says why.
+  if (auto loader = std::dynamic_pointer_cast<URLLoader>(e->target))
+    runtime::trace(runtime::Dynamic("the update manifest could not be fetched: " + loader->failure));
   alertAndExit(CONNECTION_ERROR, CONNECTION_ERROR_TITLE);
 }
 

@@ -51,8 +51,11 @@ public:
   inline static const char* const INSTALLATION_ERROR_TITLE = "Installation Error";
   inline static const char* const INSTALLATION_FAILED = "Installation failed.";
   // A larger manifest is refused while it downloads, before it can fill the
-  // memory; one of 100,000 files takes about 8 MiB.
-  static constexpr std::uint64_t MANIFEST_MAX_BYTES = 16u << 20;
+  // memory; one of 100,000 files takes about 8 MiB, one of 160,000 17.6 MB.
+  static constexpr std::uint64_t MANIFEST_MAX_BYTES = 64u << 20;
+  // The manifest request ends within this time, however the server sends:
+  // the cap over a line of 2 Mbit/s, and any real manifest over a slower one.
+  static constexpr long MANIFEST_DEADLINE_S = 300;
   inline static const char* const NOT_AN_OBJECT = "The update manifest is not a JSON object.";
 
   static void __register();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <numeric>
 
 #include "core/Config.h"
@@ -323,11 +324,69 @@ std::string Updater::__fileURL(const std::optional<std::string>& dataPath, const
   return runtime::StringTools::replace(url, " ", "%20");
 }
 
+namespace {
+// The chain's requests go out a few files ahead of the step that handles
+// them, so that the server answers while earlier files are written and the
+// transfer thread never waits for the main thread. A request made ahead
+// holds its events until its own step begins: each file's events then come
+// in the same order, after the same status update, as if it had been
+// requested at that moment, and a failed file ends the chain before any
+// later file is written. A body held ahead stays in memory.
+constexpr int LOOK_AHEAD = 8;  // requests in flight, the current one included
+// What is fetched ahead stays small: a file found larger is fetched at its
+// own step, so big files still come one at a time, each at full speed.
+constexpr std::uint64_t AHEAD_MAX_BYTES = 1u << 20;
+
+struct Ahead {
+  Updater::FileList paths;                            // the job the requests belong to
+  std::map<int, std::shared_ptr<URLLoader>> loaders;  // by index in it
+  int consideredUpTo = -1;                            // the last index looked at
+};
+Ahead ahead;
+
+std::shared_ptr<URLLoader> requestFile(const std::string& dataFile, bool held) {
+  auto url = Updater::__fileURL(Std::text(core::Config::manifestData.field("dataPath")), dataFile);
+  auto loader = std::make_shared<URLLoader>();
+  loader->dataFormat = URLLoaderDataFormat::BINARY;
+  if (held) {
+    loader->holdEvents = true;
+    loader->holdLimit = AHEAD_MAX_BYTES;
+  }
+  loader->load(std::make_shared<URLRequest>(url));
+  return loader;
+}
+
+// The loader of the file at `index`, when its request went out ahead.
+std::shared_ptr<URLLoader> takeAhead(const Updater::FileList& paths, int index) {
+  if (ahead.paths != paths) {
+    for (auto& [i, loader] : ahead.loaders) loader->close();
+    ahead = Ahead();
+    ahead.paths = paths;
+  }
+  auto it = ahead.loaders.find(index);
+  if (it == ahead.loaders.end()) return nullptr;
+  auto loader = it->second;
+  ahead.loaders.erase(it);
+  return loader;
+}
+
+// Requests the files after `index`, so that LOOK_AHEAD are in flight with it.
+// A path that may not be written is never requested: it fails at its step.
+void requestAhead(const Updater::FileList& paths, int index) {
+  const int last = std::min(static_cast<int>(paths->size()) - 1, index + LOOK_AHEAD - 1);
+  for (int i = std::max(index + 1, ahead.consideredUpTo + 1); i <= last; ++i) {
+    ahead.consideredUpTo = i;
+    if (auto dataFile = Updater::__dataPath((*paths)[i])) ahead.loaders[i] = requestFile(*dataFile, true);
+  }
+}
+}  // namespace
+
 void Updater::_updateFileWith(const FileList& paths) {
   if (!paths || _currentIndex < 0 || _currentIndex >= static_cast<int>(paths->size()))
     throw runtime::Thrown(NO_FILE_AT_INDEX + std::to_string(_currentIndex));
   // The list once per job; each file's own trace names just that file.
   if (_currentIndex == 0) runtime::trace(listOf(*paths));
+  auto loader = takeAhead(paths, _currentIndex);
 
   // The listeners of this file's transfer, kept together so each can remove
   // the others; cleared when the step ends.
@@ -395,16 +454,16 @@ void Updater::_updateFileWith(const FileList& paths) {
     // Never requested; it fails as its download would, from the loop, so a
     // long run of refused ".php" paths does not nest one call per path.
     runtime::trace(Dynamic("refusing a path outside the game folder"), {Dynamic(path)});
+    requestAhead(paths, _currentIndex);
     openfl::Lib::setTimeout(failed, 0);
     return;
   }
-  auto url = __fileURL(Std::text(core::Config::manifestData.field("dataPath")), *dataFile);
-  auto loader = std::make_shared<URLLoader>();
-  loader->dataFormat = URLLoaderDataFormat::BINARY;
+  if (!loader) loader = requestFile(*dataFile, false);
   loader->addEventListener(Event::COMPLETE, step->onComplete);
   loader->addEventListener("ioError", step->onError);
   loader->addEventListener(ProgressEvent::PROGRESS, step->onProgress);
-  loader->load(std::make_shared<URLRequest>(url));
+  loader->releaseEvents();
+  requestAhead(paths, _currentIndex);
 }
 
 void Updater::__takeSpeedSample(double bytesLoaded) { __takeSpeedSampleAt(bytesLoaded, openfl::Lib::getTimer()); }

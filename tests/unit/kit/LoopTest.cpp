@@ -72,40 +72,9 @@ TEST(Loop, ATaskThatThrowsTakesNoOtherTaskWithIt) {
   EXPECT_EQ(order, "abc");
 }
 
-// A spin that went unanswered is not tried again until a sleeping wait shows
-// that answers come within the budget again: a far server costs no CPU.
-TEST(AdaptiveSpin, StopsAfterAVainSpinAndResumesAfterAShortSleep) {
-  kit::native::AdaptiveSpin spin;
-  int looks = 0;
-  auto never = [&] {
-    ++looks;
-    return false;
-  };
-  EXPECT_FALSE(spin.spin(never));
-  EXPECT_GT(looks, 0);
-
-  looks = 0;
-  spin.sleeping();
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  spin.woken();
-  EXPECT_FALSE(spin.spin(never));
-  EXPECT_EQ(looks, 0) << "a long sleep keeps the spin off";
-
-  // A wake right after the sleep began turns it on again (tried a few times:
-  // a busy machine may hold this thread back between the two calls).
-  bool resumed = false;
-  for (int attempt = 0; attempt < 5 && !resumed; ++attempt) {
-    spin.sleeping();
-    spin.woken();
-    resumed = spin.spin([] { return true; });
-  }
-  EXPECT_TRUE(resumed);
-}
-
-TEST(Loop, AnAnnouncedPostFromAnotherThreadRunsWhetherItCameBeforeOrDuringTheWait) {
+TEST(Loop, APostFromAnotherThreadRunsWhetherItCameBeforeOrDuringTheWait) {
   for (bool early : {true, false}) {
     std::atomic<bool> ran{false};
-    Loop::main().expectPostSoon();
     std::thread worker;
     if (early)
       Loop::main().post([&] { ran = true; });
@@ -114,4 +83,13 @@ TEST(Loop, AnAnnouncedPostFromAnotherThreadRunsWhetherItCameBeforeOrDuringTheWai
     EXPECT_TRUE(Loop::main().runUntil([&] { return ran.load(); }, 2000)) << early;
     if (worker.joinable()) worker.join();
   }
+}
+
+// Nothing to do until the timer: the loop sleeps through to it instead of
+// turning (a turn or two more for a wake-up the system sends on its own).
+TEST(Loop, AnIdleLoopSleepsUntilItsTimer) {
+  const auto before = Loop::main().wakeCount();
+  openfl::Lib::setTimeout([] { Loop::main().quit(0); }, 300);
+  EXPECT_EQ(Loop::main().run(), 0);
+  EXPECT_LE(Loop::main().wakeCount() - before, 3u);
 }

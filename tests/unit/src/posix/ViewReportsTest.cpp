@@ -258,6 +258,21 @@ TEST(ViewReports, FullInstallThenTheRepairOfWhatTheArchiveLacks) { expectScenari
 
 // ---- Per-file job ----
 
+// The local copy of version 1.0.0 listing `paths` (manifest paths), and a
+// fetched manifest of 1.0.1 in which every file's content changed since.
+void everyFileChanged(const std::vector<std::string>& paths, const std::string& dataPath) {
+  auto manifest = [&](const char* version, const std::string& hashPrefix) {
+    auto files = std::make_shared<runtime::Array>();
+    for (auto& path : paths)
+      files->push_back(runtime::Dynamic(runtime::makeObject({{"path", path}, {"hash", hashPrefix + path}})));
+    return runtime::Dynamic(runtime::makeObject(
+        {{"clientVersion", version}, {"dataPath", dataPath}, {"patchFiles", runtime::Dynamic(files)}}));
+  };
+  core::Config::manifestData = manifest("1.0.0", "old-");
+  update::Updater::_updateManifest();
+  core::Config::manifestData = manifest("1.0.1", "new-");
+}
+
 int perFileJobReports() {
   Faults f;
   {
@@ -267,21 +282,14 @@ int perFileJobReports() {
     for (auto& n : names) testing_support::writeFile(www.path() / "data" / n, std::string(1000, n[0]));
     testing_support::UpdateServerProcess server(www.path().string(), work.path().string(),
                                                 R"({"/data/two.txt": {"rate": 2000}})");
-    auto manifest = [&](const char* version, const std::string& hashPrefix) {
-      auto files = std::make_shared<runtime::Array>();
-      for (auto& n : names) {
-        std::string path = "\\" + n;
-        for (char& c : path)
-          if (c == '/') c = '\\';
-        files->push_back(runtime::Dynamic(runtime::makeObject({{"path", path}, {"hash", hashPrefix + n}})));
-      }
-      return runtime::Dynamic(runtime::makeObject(
-          {{"clientVersion", version}, {"dataPath", server.url("/data")}, {"patchFiles", runtime::Dynamic(files)}}));
-    };
-    // The local copy of the version before; every file's content changed since.
-    core::Config::manifestData = manifest("1.0.0", "old-");
-    update::Updater::_updateManifest();
-    core::Config::manifestData = manifest("1.0.1", "new-");
+    std::vector<std::string> paths;
+    for (auto& n : names) {
+      std::string path = "\\" + n;
+      for (char& c : path)
+        if (c == '/') c = '\\';
+      paths.push_back(path);
+    }
+    everyFileChanged(paths, server.url("/data"));
 
     auto view = RecordingUpdaterUI::__new(openfl::Lib::current);
     f.check(launcher.runUntil([&] { return view->completed(); }), "the job did not complete");
@@ -308,6 +316,69 @@ int perFileJobReports() {
 }
 
 TEST(ViewReports, PerFileJobOfFourFiles) { expectScenario(perFileJobReports); }
+
+// A job longer than the requests kept in flight ahead of it, with a file
+// too large to be fetched ahead, a failed ".php" file, a ".php" path that
+// may not be written, and a failed file that ends the run. Each file until the failure reports as if it alone were
+// in flight: its request, then its progress (none for a failure), in order;
+// then the run ends with the box, and no file after the failed one is
+// written, though their requests went out before.
+int longJobEndingInAFailure() {
+  Faults f;
+  {
+    Launcher launcher;
+    TempDir www, work;
+    const int count = 30, failing = 17;
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) paths.push_back("\\f" + std::to_string(i) + ".txt");
+    paths[4] = "\\web\\page.php";          // not on the server: skipped
+    paths[9] = "\\..\\outside.php";        // never requested: skipped
+    for (int i = 0; i < count; ++i)
+      if (i != 4 && i != 9) testing_support::writeFile(www.path() / ("data/f" + std::to_string(i) + ".txt"), "x");
+    // Too large to be fetched ahead: when its length comes before its step,
+    // it is fetched again then.
+    const std::string big(3 << 20, 'b');
+    testing_support::writeFile(www.path() / "data/f2.txt", big);
+    const std::string failingPath = "/data/f" + std::to_string(failing) + ".txt";
+    testing_support::UpdateServerProcess server(www.path().string(), work.path().string(),
+                                                "{\"" + failingPath + "\": {\"status\": 500}}");
+    everyFileChanged(paths, server.url("/data"));
+
+    auto view = RecordingUpdaterUI::__new(openfl::Lib::current);
+    launcher.runUntil([&] { return launcher.exitCode.has_value(); });
+    f.check(launcher.exitCode == 0, "the failed file did not end the run with 0");
+    const auto& r = view->reports;
+    size_t i = 0;
+    for (int k = 0; k <= failing; ++k) {
+      const std::string prefix = "Updating Files... " + std::to_string(k + 1) + "/" + std::to_string(count) + "... @ ";
+      const double percent = std::trunc(static_cast<double>(k) / (count - 1) * 100 * 10) / 10;
+      const std::string file = "file " + std::to_string(k + 1) + ": ";
+      f.check(i < r.size() && !r[i].complete && r[i].text.rfind(prefix, 0) == 0 && r[i].percent == percent,
+              file + "no request report with its percent");
+      ++i;
+      size_t progress = 0;
+      for (; i < r.size() && !r[i].complete && r[i].text.rfind(prefix, 0) == 0; ++i) ++progress;
+      const bool fails = k == 4 || k == 9 || k == failing;
+      if (fails)
+        f.check(progress == 0, file + "progress reported for a failed file");
+      else
+        f.check(progress >= 1, file + "no progress report");
+    }
+    f.check(i == r.size(), "reports after the failed file");
+    const fs::path data = launcher.storage() / "data";
+    for (int k = 0; k < count; ++k) {
+      if (k == 4 || k == 9) continue;
+      const bool written = fs::exists(data / ("f" + std::to_string(k) + ".txt"));
+      f.check(written == (k < failing), "f" + std::to_string(k) + ".txt " + (written ? "written" : "not written"));
+    }
+    f.check(!fs::exists(data / "web") && !fs::exists(launcher.storage() / "outside.php"), "a skipped file was written");
+    f.check(testing_support::readText(data / "f2.txt") == big, "the large file was not written whole");
+    if (f.count()) dump(r);
+  }
+  return f.count();
+}
+
+TEST(ViewReports, LongJobEndingInAFailure) { expectScenario(longJobEndingInAFailure); }
 
 // ---- Self-update view ----
 
