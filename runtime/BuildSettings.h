@@ -4,6 +4,7 @@
 
 namespace runtime::build {
 
+// In a test build, SNS_TEST_MANIFEST_URL when it is set.
 const char* manifestURL();
 // PEM bundle for TLS peers; empty: the system store.
 const char* tlsCaFile();

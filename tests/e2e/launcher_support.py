@@ -27,7 +27,6 @@ from pathlib import Path
 SOURCE_DIR = Path(os.environ.get("SNS_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 BUILD_DIR = Path(os.environ.get("SNS_BUILD_DIR", SOURCE_DIR / "build"))
 FIXTURES_DIR = Path(os.environ.get("SNS_FIXTURES_DIR", BUILD_DIR / "fixtures"))
-TEST_PORT = int(os.environ.get("SNS_TEST_PORT", "47443"))
 WINDOWS = os.environ.get("SNS_E2E_TARGET") == "windows"
 EXE = ".exe" if WINDOWS else ""
 LAUNCHER = BUILD_DIR / "test-launcher" / f"SNS-Desktop-test{EXE}"
@@ -156,11 +155,22 @@ class LauncherTest(unittest.TestCase):
         self.work = self.tmp / "work"
         self.work.mkdir()
         self.args_file = self.tmp / "game-args.json"
-        self.server = UpdateServer(str(self.root), port=TEST_PORT)
+        # On a free port, which every launcher this test starts is told of:
+        # tests run side by side.
+        self.server = UpdateServer(str(self.root))
         self.server.__enter__()
         self.addCleanup(self.server.__exit__, None, None, None)
+        self.use_manifest_port(self.server.port)
         if WINDOWS:
             self.trust_test_roots()
+
+    def use_manifest_port(self, port):
+        """The test launcher fetches its manifest from this port of localhost."""
+        self.port = port
+        previous = os.environ.get("SNS_TEST_MANIFEST_URL")
+        os.environ["SNS_TEST_MANIFEST_URL"] = self.url("/update/manifest.json")
+        self.addCleanup(lambda: os.environ.update(SNS_TEST_MANIFEST_URL=previous) if previous
+                        else os.environ.pop("SNS_TEST_MANIFEST_URL", None))
 
     def end_wine_session(self, wait=False):
         """Ends the prefix's wineserver and every program it runs; with wait, returns once it is gone."""
@@ -183,7 +193,7 @@ class LauncherTest(unittest.TestCase):
     # --- server side -------------------------------------------------------
 
     def url(self, path):
-        return f"https://localhost:{TEST_PORT}{path}"
+        return f"https://localhost:{self.port}{path}"
 
     def publish(self, manifest):
         text = manifest if isinstance(manifest, str) else json.dumps(manifest)

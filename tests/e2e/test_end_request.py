@@ -13,7 +13,7 @@ import time
 import unittest
 from pathlib import Path
 
-from launcher_support import TEST_PORT, WINDOWS, Game, LauncherTest
+from launcher_support import WINDOWS, Game, LauncherTest
 from test_view_xvfb import window_geometry
 from xvfb import Xvfb
 
@@ -57,9 +57,10 @@ class EndRequest(LauncherTest):
         self.server.__exit__(None, None, None)
         silent = socket.socket()
         silent.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        silent.bind(("127.0.0.1", TEST_PORT))
+        silent.bind(("127.0.0.1", 0))
         silent.listen(4)
         self.addCleanup(silent.close)
+        self.use_manifest_port(silent.getsockname()[1])
         with self.launcher() as proc:
             accepted, _ = silent.accept()
             self.addCleanup(accepted.close)
