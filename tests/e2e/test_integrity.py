@@ -57,8 +57,8 @@ class Installed(LauncherTest):
 class ManifestPaths(Installed):
     # Each road out of data, and what the old join made of it.
     roads_out = [
-        "_\\..\\patch\\patcher.exe",      # "data_" merged, then up: patch\ beside the patcher
-        "NAME.txt",                        # dataNAME.txt in the storage folder
+        "_\\..\\..\\patch\\patcher.exe",  # up out of data, into patch\ beside the patcher
+        "..\\evil.txt",
         "\\..\\evil.txt",
         "\\..\\..\\..\\evil.txt",
         "\\a\\..\\..\\evil.txt",
@@ -71,6 +71,16 @@ class ManifestPaths(Installed):
         "",
         "\\",
         "\\.",
+        # Names that Windows rewrites: another file, or a device.
+        "\\Solvara.exe.",
+        "\\Solvara.exe ",
+        "\\a.txt.. ",
+        "\\dir.\\b.txt",
+        "\\nul.txt",
+        "\\CON",
+        "\\COM1",
+        "\\dir\\LPT1.log",
+        "\\CONIN$",
     ]
 
     def test_roads_out_of_data_are_refused_and_never_requested(self):
@@ -89,7 +99,7 @@ class ManifestPaths(Installed):
 
     def test_a_refused_php_path_is_skipped_like_its_failed_download(self):
         before = [p for p in tree(self.storage_home) if not p.endswith("manifest.dat")]
-        self.publish_entry("_\\..\\patch\\page.php", b"<?php")
+        self.publish_entry("_\\..\\..\\patch\\page.php", b"<?php")
         self.run_launcher(*ARGS)
         self.assertEqual(self.code, 0, self.stderr)
         self.assertNoMessageBox()
@@ -117,6 +127,34 @@ class ManifestPaths(Installed):
 
 
 @unittest.skipIf(WINDOWS, "under Wine a Unix symbolic link looks like a plain folder or file, not a Windows link")
+class PathsWithoutTheLeadingBackslash(LauncherTest):
+    """A manifest path written as "readme.txt" is data\\readme.txt, as "\\readme.txt" is."""
+
+    def test_found_where_the_install_put_it_and_fetched_there_when_missing(self):
+        game = Game(self.tmp / "game", {"readme.txt": b"read me", "dir/b.txt": b"bravo"})
+        game.archive(self.root / "game.zip")
+        self.publish_files(game)
+        entries = [dict(e, path=e["path"].lstrip("\\")) if e["path"] != "\\Solvara.exe" else e
+                   for e in game.entries()]
+        self.assertIn("readme.txt", [e["path"] for e in entries])
+        self.publish(self.manifest_for(game, entries=entries))
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertNoMessageBox()
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/game.zip"])
+        self.assertEqual(self.game_record()["args"], ARGS)
+        # The repair finds them, and fetches one that is gone to the same place.
+        self.installed("dir/b.txt").unlink()
+        self.args_file.unlink()
+        self.server.clear_requests()
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/data/dir/b.txt"])
+        self.assertEqual(self.installed("dir/b.txt").read_bytes(), b"bravo")
+        self.assertFalse((self.storage / "datadir").exists())
+        self.assertEqual(self.game_record()["args"], ARGS)
+
+
 class Links(Installed):
     def setUp(self):
         super().setUp()
