@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "native/FileSystem.h"
 #include "native/Loop.h"
 #include "runtime/Thrown.h"
 
@@ -127,6 +128,13 @@ std::shared_ptr<FileWriter> WriteAhead::take(std::size_t index) {
   std::shared_ptr<FileWriter> writer;
   if (slot.state == State::Open) writer = std::move(slot.writer);
   slot.state = State::Taken;
+  lock.unlock();
+  // Something was removed out of the way of a write since this one was
+  // made: its folder may have gone with it, so the caller writes it afresh.
+  if (writer && writer->clearingsAtOpen() != FileSystem::clearings()) {
+    writer->abandon();
+    writer.reset();
+  }
   return writer;
 }
 

@@ -1,8 +1,8 @@
 """What the launcher writes and starts stays sound against a hostile server and a damaged disk.
 
-Manifest paths that lead out of data, links in the storage folder, deeply
-nested JSON, temporary files left by failed or killed runs, and programs that
-fail their signature check.
+Manifest paths that lead out of data, deeply nested JSON, temporary files
+left by failed or killed runs, and programs that fail their signature check
+(links and things in the way on the player's disk: test_disk.py).
 """
 
 import os
@@ -126,7 +126,6 @@ class ManifestPaths(Installed):
         self.assertEqual(self.requested_paths(), ["/update/manifest.json"])
 
 
-@unittest.skipIf(WINDOWS, "under Wine a Unix symbolic link looks like a plain folder or file, not a Windows link")
 class PathsWithoutTheLeadingBackslash(LauncherTest):
     """A manifest path written as "readme.txt" is data\\readme.txt, as "\\readme.txt" is."""
 
@@ -153,52 +152,6 @@ class PathsWithoutTheLeadingBackslash(LauncherTest):
         self.assertEqual(self.installed("dir/b.txt").read_bytes(), b"bravo")
         self.assertFalse((self.storage / "datadir").exists())
         self.assertEqual(self.game_record()["args"], ARGS)
-
-
-class Links(Installed):
-    def setUp(self):
-        super().setUp()
-        self.outside = self.tmp / "outside"
-        self.outside.mkdir()
-
-    def test_no_write_through_a_link_under_data(self):
-        os.symlink(self.outside, self.installed("linkdir"))
-        self.publish_entry("\\linkdir\\evil.txt", b"payload")
-        (self.root / "data" / "linkdir").mkdir()
-        (self.root / "data" / "linkdir" / "evil.txt").write_bytes(b"payload")
-        self.run_launcher(*ARGS, wait_for_game=False)
-        self.assertMessageBox("Error", "Could not create directory:")
-        self.assertEqual(list(self.outside.iterdir()), [])
-        self.assertFalse(self.args_file.exists())
-
-    def test_no_write_through_data_that_is_itself_a_link(self):
-        (self.storage / "data").rename(self.tmp / "old-data")
-        os.symlink(self.outside, self.storage / "data")
-        self.run_launcher(*ARGS, wait_for_game=False)
-        self.assertIn("/game.zip", self.requested_paths())
-        self.assertMessageBox("Error", "Could not create directory:")
-        self.assertIn("data: a symbolic link", self.stderr)
-        self.assertEqual(list(self.outside.iterdir()), [])
-        self.assertFalse(self.args_file.exists())
-
-    def test_a_folder_or_link_in_place_of_a_file_counts_as_missing(self):
-        # A link to a good copy outside: fetched again, and the link replaced by the file.
-        good = self.outside / "Solvara.exe"
-        good.write_bytes(self.installed("Solvara.exe").read_bytes())
-        self.installed("Solvara.exe").unlink()
-        os.symlink(good, self.installed("Solvara.exe"))
-        self.run_launcher(*ARGS)
-        self.assertEqual(self.code, 0, self.stderr)
-        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/data/Solvara.exe"])
-        self.assertFalse(self.installed("Solvara.exe").is_symlink())
-        self.assertEqual(self.installed("Solvara.exe").read_bytes(), self.game.files["Solvara.exe"])
-        self.assertEqual(self.game_record()["args"], ARGS)
-        # A folder: fetched too (the write then finds the folder in its way).
-        self.next_run()
-        self.installed("a.txt").unlink()
-        self.installed("a.txt").mkdir()
-        self.run_launcher(*ARGS, wait_for_game=False)
-        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/data/a.txt"])
 
 
 class DeepJson(LauncherTest):

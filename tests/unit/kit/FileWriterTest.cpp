@@ -1,19 +1,21 @@
-// The temporary files of the atomic replace: recognisably named, and swept
-// from a folder that an earlier run left them in (gone as soon as a write
-// fails: posix/FileWriterFailureTest.cpp).
+// The temporary files of the atomic replace: recognisably named, whatever
+// the target's name (gone as soon as a write fails:
+// posix/FileWriterFailureTest.cpp; found again after a run that ended
+// early: TemporaryJournalTest.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "TestFiles.h"
+#include "native/FileSystem.h"
 #include "native/FileWriter.h"
+#include "native/Folder.h"
 #include "runtime/Thrown.h"
 
 using kit::native::FileWriter;
 using testing_support::namesIn;
 using testing_support::TempDir;
-using testing_support::writeFile;
 
 TEST(FileWriter, TemporaryFileIsNamedAsOurs) {
   TempDir dir;
@@ -27,19 +29,37 @@ TEST(FileWriter, TemporaryFileIsNamedAsOurs) {
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"game.pak"});
 }
 
-TEST(FileWriter, StaleTemporariesGoTheFirstTimeARunWritesInTheirFolder) {
-  TempDir dir;
-  const std::string stale = FileWriter::TEMPORARY_PREFIX + "Ab12Cd-level.map";
-  writeFile(dir / stale, "left by a killed run");
-  writeFile(dir.path() / "sub" / stale, "in another folder");
-  writeFile(dir / ".level.map.tmp", "not ours");
-  writeFile(dir / "level.map", "game file");
-
-  auto w = FileWriter::open(dir / "new.txt");
-  w->commit();
-  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".level.map.tmp", "level.map", "new.txt", "sub"}));
-  // A folder this run has not written in keeps its leftovers until it does.
-  EXPECT_EQ(namesIn(dir / "sub"), std::vector<std::string>{stale});
-  FileWriter::open(dir / "sub/x")->commit();
-  EXPECT_EQ(namesIn(dir / "sub"), std::vector<std::string>{"x"});
+TEST(FileWriter, ALongNameIsCutAtACharacterInTheTemporaryName) {
+  // 241 bytes: an "x", then 120 two-byte characters. A cut at byte 200 of
+  // the name would split the hundredth, and the Windows file layer refuses
+  // a name that is not UTF-8. Names are listed and read through the kit,
+  // which speaks UTF-8 on every platform.
+  std::string name = "x";
+  for (int i = 0; i < 120; ++i) name += "\xc3\xa9";
+  for (std::size_t shift : {0u, 1u}) {
+    TempDir dir;
+    std::string target = name.substr(shift);
+    auto namesHere = [&] {
+      kit::native::Folder folder;
+      std::string error;
+      EXPECT_TRUE(folder.open(dir.folder(), error)) << error;
+      return folder.names();
+    };
+    auto w = FileWriter::open(dir.folder() + target);
+    auto during = namesHere();
+    ASSERT_EQ(during.size(), 1u);
+    const std::string& temporary = during[0];
+    EXPECT_EQ(temporary.rfind(FileWriter::TEMPORARY_PREFIX, 0), 0u);
+    // Whole characters only: no lead byte without its continuation.
+    std::size_t at = temporary.size();
+    while (at > 0 && (static_cast<unsigned char>(temporary[at - 1]) & 0xC0) == 0x80) --at;
+    ASSERT_GT(at, 0u);
+    unsigned char lead = static_cast<unsigned char>(temporary[at - 1]);
+    std::size_t continuations = temporary.size() - at;
+    EXPECT_TRUE((lead < 0x80 && continuations == 0) || (lead >= 0xC0 && continuations == 1)) << temporary;
+    w->write(reinterpret_cast<const std::uint8_t*>("ok"), 2);
+    w->commit();
+    EXPECT_EQ(namesHere(), std::vector<std::string>{target});
+    EXPECT_TRUE(kit::native::FileSystem::isRegularFile(dir.folder() + target));
+  }
 }
