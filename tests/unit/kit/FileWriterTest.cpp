@@ -63,3 +63,30 @@ TEST(FileWriter, ALongNameIsCutAtACharacterInTheTemporaryName) {
     EXPECT_TRUE(kit::native::FileSystem::isRegularFile(dir.folder() + target));
   }
 }
+
+TEST(FileWriter, APathPastTheOldWindowsLimitIsWrittenAndReadBack) {
+  TempDir dir;
+  std::string path = dir.folder();
+  for (int i = 0; i < 8; ++i) path += "folder-of-forty-characters-in-its-name-" + std::to_string(i) + "/";
+  path += "file.txt";
+  ASSERT_GT(path.size(), 300u);
+  auto w = FileWriter::open(path);
+  w->write(reinterpret_cast<const std::uint8_t*>("deep"), 4);
+  w->commit();
+  EXPECT_TRUE(kit::native::FileSystem::isRegularFile(path));
+  std::uint64_t size = 0;
+  std::string error;
+  kit::native::FileHandle file = kit::native::openForReading(path, size, error);
+  ASSERT_NE(file, kit::native::NO_FILE) << error;
+  std::uint8_t bytes[8] = {};
+  EXPECT_EQ(kit::native::readSome(file, bytes, sizeof bytes, error), 4);
+  kit::native::closeFile(file, error);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "deep");
+  EXPECT_EQ(size, 4u);
+  // And replaced there.
+  auto again = FileWriter::open(path);
+  again->write(reinterpret_cast<const std::uint8_t*>("deeper"), 6);
+  again->commit();
+  EXPECT_TRUE(kit::native::FileSystem::removeFile(path));
+  EXPECT_FALSE(kit::native::FileSystem::exists(path));
+}
