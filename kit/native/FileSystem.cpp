@@ -43,7 +43,7 @@ std::string lastPrefKey, lastPrefPath;
 // component of the path again.
 class OpenFolders {
 public:
-  static constexpr std::size_t MAX = 64;
+  static constexpr std::size_t MAX = 128;
 
   bool find(const std::string& key, Folder& out) {
     std::lock_guard lock(mutex_);
@@ -143,9 +143,10 @@ Folder walkBeneath(const std::string& root, const std::string& key, std::string*
 
 std::string FileSystem::prefPath(const std::string& company, const std::string& app) {
   // SDL tries to make every folder of the path on each call, one system call
-  // per component, and the launcher asks once or twice per file it writes.
-  // So the answer is kept while what SDL derives it from (the names, and on
-  // Unix these variables) stays the same and the folder is still there.
+  // per component, and the launcher asks once or twice per file it writes or
+  // looks for. So the answer is kept while what SDL derives it from (the
+  // names, and on Unix these variables) stays the same; a write makes the
+  // folder again should it have gone meanwhile (openFolder).
   auto variable = [](const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string("\1");
@@ -153,7 +154,7 @@ std::string FileSystem::prefPath(const std::string& company, const std::string& 
   std::string key = company + '\0' + app + '\0' + variable("XDG_DATA_HOME") + '\0' + variable("HOME");
   {
     std::lock_guard lock(rootsMutex);
-    if (key == lastPrefKey && isDirectory(lastPrefPath)) return lastPrefPath;
+    if (key == lastPrefKey) return lastPrefPath;
   }
   std::string path = takeSdlPath(SDL_GetPrefPath(company.c_str(), app.c_str()));
   bool first = false;

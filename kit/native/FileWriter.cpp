@@ -1,7 +1,7 @@
 #include "native/FileWriter.h"
 
+#include <atomic>
 #include <deque>
-#include <random>
 #include <shared_mutex>
 #include <utility>
 #include <thread>
@@ -99,18 +99,12 @@ std::string cutAtCharacter(const std::string& name, std::size_t max) {
   return name.substr(0, end);
 }
 
-// A new name for a temporary file of `name`: the prefix, six random
-// characters, then the target's name shortened so that the whole still fits.
+// A new name for a temporary file of `name`: the prefix with this run's
+// mark (TemporaryJournal), a number of its own, then the target's name
+// shortened so that the whole still fits.
 std::string temporaryName(const std::string& name) {
-  static std::mutex mutex;
-  static std::mt19937_64 random{std::random_device{}()};
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string tag;
-  {
-    std::lock_guard lock(mutex);
-    for (int i = 0; i < 6; ++i) tag += letters[random() % (sizeof letters - 1)];
-  }
-  return FileWriter::TEMPORARY_PREFIX + tag + "-" + cutAtCharacter(name, NAME_PART_MAX);
+  static std::atomic<unsigned long long> made{0};
+  return TemporaryJournal::ownPrefix() + std::to_string(++made) + "-" + cutAtCharacter(name, NAME_PART_MAX);
 }
 
 // Makes a new temporary file for `name` in the folder.
@@ -141,8 +135,8 @@ std::shared_ptr<FileWriter> FileWriter::open(const std::string& path, bool makeF
     w->folder_ = std::move(folder);  // closed by the writer from here on
     w->name_ = path.substr(dir.size());
     w->clearings_ = FileSystem::clearings();
-    w->checkTarget(makeFolders);
-    w->followLink();
+    Folder::Kind kind = w->checkTarget(makeFolders);
+    if (kind == Folder::Kind::link) w->followLink();
     w->mark_ = TemporaryJournal::note(w->folder_.path());
     FileHandle fd = createTemporary(w->folder_, w->name_, w->tempName_, error);
     if (fd != NO_FILE) {
@@ -158,20 +152,21 @@ std::shared_ptr<FileWriter> FileWriter::open(const std::string& path, bool makeF
   throw runtime::Thrown("Could not open file:" + path + " (" + error + ")");
 }
 
-void FileWriter::checkTarget(bool clear) {
+Folder::Kind FileWriter::checkTarget(bool clear) {
   // The temporary file goes with the writer.
   if (name_.empty()) throw runtime::Thrown("Could not open file:" + path_ + " (a directory)");
-  if (folder_.kindOf(name_) != Folder::Kind::folder) return;
+  Folder::Kind kind = folder_.kindOf(name_);
+  if (kind != Folder::Kind::folder) return kind;
   if (!clear || FileSystem::storageFolderOf(path_).empty())
     throw runtime::Thrown("Could not open file:" + path_ + " (a directory)");
   // The application's own folder in a file's place: it goes, with all it holds.
   std::string error;
   if (!FileSystem::clearObstacle(folder_, name_, &error))
     throw runtime::Thrown("Could not open file:" + path_ + " (" + error + ")");
+  return Folder::Kind::missing;
 }
 
 void FileWriter::followLink() {
-  if (folder_.kindOf(name_) != Folder::Kind::link) return;
   // A link to a file, which only the player can have made (a big file moved
   // to another disk): that file is replaced in its own folder, and the link
   // stays as it was. A link to anything else is itself replaced by the file.
@@ -439,11 +434,11 @@ void FileWriter::commit() {
   }
   done_ = true;
   std::string error;
-  // The handle goes with the rename, which takes it as late as it can: an
-  // open temporary file is never taken for a left-over one.
-  FileHandle fd = std::exchange(fd_, NO_FILE);
+  bool ok = closeFile(fd_, error);
+  fd_ = NO_FILE;
   // A link at the target's name is replaced; it is never written through.
-  if (!folder_.replace(tempName_, fd, name_, error)) {
+  if (ok && !folder_.replace(tempName_, name_, error)) ok = false;
+  if (!ok) {
     dropTemporary();
     throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");
   }

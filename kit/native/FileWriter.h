@@ -104,7 +104,8 @@ public:
   // At the file's turn, for a writer made ahead of it: a folder that has
   // come to stand at the target's name is cleared as open() clears it, or
   // what open() would throw is thrown (the writer is not to be used then).
-  void checkTarget(bool clear = true);
+  // What stands at the name now.
+  Folder::Kind checkTarget(bool clear = true);
   // FileSystem::clearings() when the writer was opened: a later removal may
   // have taken its folder.
   std::uint64_t clearingsAtOpen() const { return clearings_; }
@@ -114,6 +115,7 @@ private:
   void waitIdle();
   void runJob(const std::uint8_t* data, std::size_t size);
   void dropTemporary();
+  // The target is a link: a linked file is replaced in its own folder.
   void followLink();
   void runSourceJob(const Source& source, bool counted);
   // A write on the calling thread: begun (counted as queued) and ended.

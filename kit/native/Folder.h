@@ -69,19 +69,14 @@ public:
   Kind kindOf(const std::string& name) const;
   // The names in the folder ("." and ".." left out).
   std::vector<std::string> names() const;
-  // Makes `name` as a new file opened for writing, never through a link,
-  // and marks it in use while the handle is open (see removeUnused); NO_FILE
-  // when it cannot, `taken` telling whether the name was taken (try another).
+  // Makes `name` as a new file opened for writing, never through a link;
+  // NO_FILE when it cannot, `taken` telling whether something had the name.
   FileHandle createFile(const std::string& name, bool& taken, std::string& error) const;
   // Gives a nameless file (createNamelessFile with `linkable`) the name
-  // `name` here, made only when nothing has it, marked in use as
-  // createFile's files are, and opens it for writing at its end with the
-  // usual mode; NO_FILE when it cannot, `taken` telling whether something
-  // had the name.
+  // `name` here, made only when nothing has it, and opens it for writing
+  // at its end with the usual mode; NO_FILE when it cannot, `taken` telling
+  // whether something had the name.
   FileHandle linkFile(FileHandle nameless, const std::string& name, bool& taken) const;
-  // Removes the file `name` that createFile or linkFile made, unless a
-  // handle of it is still open in some process. True when it is gone.
-  bool removeUnused(const std::string& name) const;
   // Removes the file or link `name` itself, never a folder; nothing at the
   // name counts as removed.
   bool removeFile(const std::string& name, std::string& error) const;
@@ -89,10 +84,8 @@ public:
   // itself, never followed. Nothing at the name counts as removed.
   bool removeTree(const std::string& name, std::string& error) const;
   // Puts `from` in the place of `to` in one step; a link at `to` is
-  // replaced, never written through. `openFrom`, the handle of `from` (or
-  // NO_FILE), is closed on the way, as late as the platform allows, so that
-  // `from` is marked in use until it has its new name.
-  bool replace(const std::string& from, FileHandle openFrom, const std::string& to, std::string& error) const;
+  // replaced, never written through.
+  bool replace(const std::string& from, const std::string& to, std::string& error) const;
   // The regular file that the link `name` leads to, as a full path; empty
   // when it leads to anything else or nowhere.
   std::string linkTarget(const std::string& name) const;

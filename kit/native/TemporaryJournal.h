@@ -1,17 +1,18 @@
 #pragma once
 // Where our temporary files may have been left, so that a run that ends
-// early (a kill, a crash, a lost power supply aside) leaves nothing for
-// good, without a walk through every folder of a game at each start.
+// early (a kill, a crash) leaves nothing for good, without a walk through
+// every folder of a game at each start.
 //
-// Beneath a storage folder, a run writes down each folder in which it makes
-// a temporary file, before it makes it, in a journal of its own in the
-// storage folder (".sns-journal-N", one per launcher running at the time,
-// held locked while the run lives; emptied whenever the run has no
-// temporary file left). At its start a run takes every journal that no
-// live run holds and removes our temporary files from the folders it
-// names, and from the storage folder itself (where downloads wait). A
-// temporary file is removed only when no process has it open (Folder::
-// removeUnused), so two launchers never take each other's live files.
+// Every run has a mark of its own, random, in the names of the temporary
+// files it makes (ownPrefix). Beneath a storage folder a run keeps a journal
+// there (".sns-journal-N", one for each launcher running at the time, held
+// while the run lives): its mark, then each folder in which it makes a
+// temporary file, written down before the file is made. At its start a run
+// takes every journal that no live run holds, and removes the files with
+// that journal's mark from the folders it names; and the downloads that
+// wait in the storage folder itself that nobody holds open. A live run's
+// files carry a mark that no free journal has, so two launchers never take
+// each other's.
 
 #include <string>
 
@@ -24,6 +25,10 @@ public:
   inline static const std::string PARTIAL_PREFIX = ".sns-partial-";
   inline static const std::string DOWNLOAD_PREFIX = ".sns-download-";
   inline static const std::string JOURNAL_PREFIX = ".sns-journal-";
+
+  // What the name of a temporary file of this run begins with: the prefix,
+  // the run's mark and a "-".
+  static const std::string& ownPrefix();
 
   // Held while a temporary file of ours exists in a folder.
   class Mark {
@@ -46,7 +51,10 @@ public:
   // Removes what runs that have ended left beneath the storage folder
   // `root` (with its trailing separator).
   static void sweep(const std::string& root);
-  static bool isTemporaryName(const std::string& name);
+
+  // A journal lists at most about this many folders once the run has no
+  // temporary file left: then it starts again from its mark alone.
+  static constexpr std::size_t FOLDERS_KEPT = 256;
 };
 
 }  // namespace kit::native

@@ -246,19 +246,22 @@ class LeftOvers(DiskTest):
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data)
 
+    def journal(self, mark, folder):
+        """What a run writes in its journal before it makes its files: its
+        mark, then the folder as the launcher names it, each ended by a NUL."""
+        name = str(folder) + "/"
+        if WINDOWS:
+            name = "C:" + name.split("drive_c", 1)[1]
+        return (mark + "\0" + name + "\0").encode()
+
     def test_left_in_folders_an_ended_runs_journal_names_and_in_the_storage_folder(self):
         self.make_game({"a.txt": b"alpha"})
         self.run_healthy(["/game.zip"])
         sub = self.installed("sub")
-        self.plant(sub / (PARTIAL + "Ab12Cd-x.bin"))
-        self.plant(self.storage / (DOWNLOAD + "Ef34Gh"))
+        self.plant(self.storage / (JOURNAL + "3"), self.journal("Ab12Cd34Ef", sub))
+        self.plant(sub / (PARTIAL + "Ab12Cd34Ef-7-x.bin"))
+        self.plant(self.storage / (DOWNLOAD + "Gh56Ij"))
         self.plant(sub / ".x.bin.tmp", b"not ours")
-        # What a run that was killed wrote down before it made its files:
-        # the folders, each ended by a NUL.
-        journal = (str(sub) + os.sep + "\0").encode()
-        if WINDOWS:
-            journal = ("C:" + str(sub).split("drive_c", 1)[1].replace("/", "\\") + "\\\0").encode()
-        self.plant(self.storage / (JOURNAL + "3"), journal)
         self.run_healthy([])
         self.assertEqual(temporaries(self.storage), [])
         self.assertEqual([p.name for p in sub.iterdir()], [".x.bin.tmp"])
@@ -269,19 +272,18 @@ class LeftOvers(DiskTest):
         self.make_game({"a.txt": b"alpha"})
         self.run_healthy(["/game.zip"])
         sub = self.installed("sub")
-        live = sub / (PARTIAL + "Ij56Kl-x.bin")
-        dead = sub / (PARTIAL + "Mn78Op-y.bin")
-        self.plant(live)
+        dead = sub / (PARTIAL + "Dead000000-1-y.bin")
+        live = sub / (PARTIAL + "Live000000-1-x.bin")
+        self.plant(self.storage / (JOURNAL + "3"), self.journal("Dead000000", sub))
         self.plant(dead)
-        self.plant(self.storage / (JOURNAL + "3"), (str(sub) + "/\0").encode())
-        # The live launcher's own journal names the folder too, and is held.
-        self.plant(self.storage / (JOURNAL + "4"), (str(sub) + "/\0").encode())
-        with open(live, "rb") as held, open(self.storage / (JOURNAL + "4"), "rb") as journal:
-            fcntl.flock(held, fcntl.LOCK_EX)
+        # A launcher still running: its journal (naming the same folder) held.
+        self.plant(self.storage / (JOURNAL + "4"), self.journal("Live000000", sub))
+        self.plant(live)
+        with open(self.storage / (JOURNAL + "4"), "rb") as journal:
             fcntl.flock(journal, fcntl.LOCK_EX)
             self.run_healthy([])
             self.assertEqual([p.name for p in sub.iterdir()], [live.name])
-            self.assertEqual((self.storage / (JOURNAL + "4")).read_bytes(), (str(sub) + "/\0").encode())
+            self.assertEqual((self.storage / (JOURNAL + "4")).read_bytes(), self.journal("Live000000", sub))
         # Once it has ended, the next run takes what it left.
         self.run_healthy([])
         self.assertEqual([p.name for p in sub.iterdir()], [])

@@ -31,15 +31,6 @@ bool umaskKeepsTheUsualMode() {
   return keeps;
 }
 
-// Marks a new file of ours in use for as long as a descriptor of it stays
-// open, and checks that nobody removed it before the mark (removeUnused
-// takes the same lock before it removes). False: the name is to be given up.
-bool markInUse(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
-  struct stat st;
-  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
-}
-
 // The names in the folder of `fd`, read through a descriptor of its own.
 std::vector<std::string> namesOf(int fd) {
   std::vector<std::string> out;
@@ -220,13 +211,6 @@ FileHandle Folder::createFile(const std::string& name, bool& taken, std::string&
     error = errnoText();
     return NO_FILE;
   }
-  if (!markInUse(fd)) {
-    // Another launcher's sweep took it the moment it was made.
-    ::close(fd);
-    taken = true;
-    error = std::strerror(EEXIST);
-    return NO_FILE;
-  }
   taken = false;
   // The finished file gets the usual mode, whatever the process's umask.
   if (!umaskKeepsTheUsualMode()) ::fchmod(fd, 0644);
@@ -235,11 +219,6 @@ FileHandle Folder::createFile(const std::string& name, bool& taken, std::string&
 
 FileHandle Folder::linkFile(FileHandle nameless, const std::string& name, bool& taken) const {
   int folder = handle_->fd;
-  // Marked before it has a name, so that it is never seen unmarked.
-  if (::flock(fdOf(nameless), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    taken = false;
-    return NO_FILE;
-  }
   // Through the descriptor's name in /proc, which needs no privilege, then
   // straight from the descriptor, which newer kernels allow its opener.
   std::string self = "/proc/self/fd/" + std::to_string(fdOf(nameless));
@@ -256,22 +235,6 @@ FileHandle Folder::linkFile(FileHandle nameless, const std::string& name, bool& 
   }
   ::fchmod(fd, 0644);
   return fd;
-}
-
-bool Folder::removeUnused(const std::string& name) const {
-  int folder = handle_->fd;
-  int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
-  bool gone = false;
-  struct stat own, named;
-  // The lock is held while the name goes: a maker that marks it later finds
-  // it removed (markInUse).
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &own) == 0 && S_ISREG(own.st_mode) &&
-      ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == own.st_ino &&
-      named.st_dev == own.st_dev)
-    gone = ::unlinkat(folder, name.c_str(), 0) == 0;
-  ::close(fd);
-  return gone;
 }
 
 bool Folder::removeFile(const std::string& name, std::string& error) const {
@@ -332,22 +295,12 @@ bool Folder::removeTree(const std::string& name, std::string& error) const {
   return false;
 }
 
-bool Folder::replace(const std::string& from, FileHandle openFrom, const std::string& to, std::string& error) const {
+bool Folder::replace(const std::string& from, const std::string& to, std::string& error) const {
   int fd = handle_->fd;
-  // The close reports what the file system could not keep (before the
-  // rename, so that no such file takes the target's place); a second
-  // descriptor keeps the file marked in use until it has its name.
-  int keep = openFrom == NO_FILE ? -1 : ::fcntl(fdOf(openFrom), F_DUPFD_CLOEXEC, 0);
-  if (openFrom != NO_FILE && ::close(fdOf(openFrom)) != 0) {
-    error = errnoText();
-    if (keep >= 0) ::close(keep);
-    return false;
-  }
   // renameat replaces a link at the target's name; it never writes through it.
-  bool ok = ::renameat(fd, from.c_str(), fd, to.c_str()) == 0;
-  if (!ok) error = errnoText();
-  if (keep >= 0) ::close(keep);
-  return ok;
+  if (::renameat(fd, from.c_str(), fd, to.c_str()) == 0) return true;
+  error = errnoText();
+  return false;
 }
 
 std::string Folder::linkTarget(const std::string& name) const {

@@ -311,10 +311,8 @@ FileHandle Folder::createFile(const std::string& name, bool& taken, std::string&
     return NO_FILE;
   }
   // CREATE_NEW makes the name or fails, whatever is there, a link included.
-  // Delete sharing lets the rename take it while it is open (replace), and
-  // an open handle keeps removeUnused away. Not inherited: no security
-  // attributes.
-  HANDLE h = CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+  // The handle is not inherited: no security attributes.
+  HANDLE h = CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
@@ -329,23 +327,6 @@ FileHandle Folder::linkFile(FileHandle, const std::string&, bool& taken) const {
   // Nameless files are never linkable here (see createNamelessFile).
   taken = false;
   return NO_FILE;
-}
-
-bool Folder::removeUnused(const std::string& name) const {
-  auto wide = toLongPath(path_ + name);
-  if (!wide) return false;
-  // No sharing: the open fails while any other handle of the file is open.
-  HANDLE h = CreateFileW(wide->c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return missing(GetLastError());
-  auto attributes = attributesOf(h);
-  bool gone = false;
-  if (attributes && !(*attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    gone = SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
-  }
-  CloseHandle(h);
-  return gone;
 }
 
 bool Folder::removeFile(const std::string& name, std::string& error) const {
@@ -396,40 +377,27 @@ bool Folder::removeTree(const std::string& name, std::string& error) const {
   return true;
 }
 
-bool Folder::replace(const std::string& from, FileHandle openFrom, const std::string& to, std::string& error) const {
-  auto source = toLongPath(path_ + from);
+bool Folder::replace(const std::string& from, const std::string& to, std::string& error) const {
   auto target = toLongPath(path_ + to);
-  auto close = [&](bool ok) {
-    std::string closing;
-    if (openFrom != NO_FILE && !closeFile(openFrom, closing) && ok) {
-      error = closing;
-      return false;
-    }
-    openFrom = NO_FILE;
-    return ok;
-  };
-  if (!source || !target) {
+  if (!target) {
     error = NOT_UTF8;
-    return close(false);
-  }
-  DWORD own = ownAttributes(*target);
-  if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    // A link at the target's name is replaced by the file, the way a rename
-    // does it, rather than handed to ReplaceFileW, which opens the target;
-    // a link to a folder goes first, being a folder to a rename.
-    if ((own & FILE_ATTRIBUTE_DIRECTORY) && !removeOne(*target, error)) return close(false);
-    if (!close(true)) return false;
-    if (MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    error = lastErrorText();
     return false;
   }
-  // The temporary file stays open while it is renamed where Windows allows
-  // it (its delete sharing), so that no sweep takes it for a left-over one.
-  if (platform::replaceFile(path_ + from, path_ + to, error)) return close(true);
-  if (openFrom == NO_FILE) return false;
-  if (!close(true)) return false;
-  error.clear();
-  return platform::replaceFile(path_ + from, path_ + to, error);
+  DWORD own = ownAttributes(*target);
+  if (own == INVALID_FILE_ATTRIBUTES || !(own & FILE_ATTRIBUTE_REPARSE_POINT))
+    return platform::replaceFile(path_ + from, path_ + to, error);
+  // A link at the target's name is replaced by the file, the way a rename
+  // does it, rather than handed to ReplaceFileW, which opens the target; a
+  // link to a folder goes first, being a folder to a rename.
+  auto source = toLongPath(path_ + from);
+  if (!source) {
+    error = NOT_UTF8;
+    return false;
+  }
+  if ((own & FILE_ATTRIBUTE_DIRECTORY) && !removeOne(*target, error)) return false;
+  if (MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  error = lastErrorText();
+  return false;
 }
 
 std::string Folder::linkTarget(const std::string& name) const {

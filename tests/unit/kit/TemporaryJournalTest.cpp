@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,7 +19,6 @@
 using kit::native::FileHandle;
 using kit::native::FileSystem;
 using kit::native::FileWriter;
-using kit::native::Folder;
 using kit::native::NO_FILE;
 using kit::native::TemporaryJournal;
 using testing_support::namesIn;
@@ -47,83 +47,90 @@ struct Storage {
   std::string operator/(const std::string& rel) const { return root + rel; }
 };
 
-// Holds a file open as a live launcher holds its temporary file.
-struct Held {
-  Folder folder;
-  FileHandle file = NO_FILE;
-  Held(const std::string& dir, const std::string& name) {
-    std::string error;
-    bool taken = false;
-    EXPECT_TRUE(folder.open(dir, error)) << error;
-    file = folder.createFile(name, taken, error);
-    EXPECT_NE(file, NO_FILE) << error;
-  }
-  ~Held() {
-    std::string ignored;
-    if (file != NO_FILE) kit::native::closeFile(file, ignored);
-  }
-};
-
 std::uintmax_t sizeOf(const std::string& path) { return fs::file_size(fs::path(path)); }
 
 }  // namespace
 
-TEST(TemporaryJournal, WhatAnEndedRunLeftGoesWhereverItWasAndLiveFilesStay) {
+namespace {
+// A journal's text: a mark, then folders, each ended by a NUL.
+std::string journalText(const std::string& mark, const std::vector<std::string>& folders) {
+  std::string text = mark + '\0';
+  for (auto& f : folders) text += f + '\0';
+  return text;
+}
+}  // namespace
+
+TEST(TemporaryJournal, WhatAnEndedRunLeftGoesWhereverItWasAndALiveRunsStays) {
   Storage s;
   const std::string partial = TemporaryJournal::PARTIAL_PREFIX;
   const std::string download = TemporaryJournal::DOWNLOAD_PREFIX;
-  writeFile(s / ("data/sub/" + partial + "Ab12Cd-x.bin"), "left by a killed run");
-  writeFile(s / ("data/other/deep/" + partial + "Ef34Gh-y.bin"), "left too");
-  writeFile(s / ("data/unlisted/" + partial + "Ij56Kl-z.bin"), "no journal names this folder");
+  // A run that was killed: its journal, with its mark and two folders, and
+  // its files there, in no folder a later run need write to.
+  writeFile(s / (TemporaryJournal::JOURNAL_PREFIX + "0"),
+            journalText("Ab12Cd34Ef", {s / "data/sub/", s / "data/other/deep/"}));
+  writeFile(s / ("data/sub/" + partial + "Ab12Cd34Ef-1-x.bin"), "left by the killed run");
+  writeFile(s / ("data/other/deep/" + partial + "Ab12Cd34Ef-2-y.bin"), "left too");
   writeFile(s / (download + "Mn78Op"), "a download that waited here");
   writeFile(s / "data/sub/x.bin", "game file");
   writeFile(s / "data/sub/.x.bin.tmp", "not ours");
-  // The journal of a run that has ended: nobody holds it.
-  std::string listed = s / "data/sub/" + '\0' + (s / "data/other/deep/") + '\0';
-  writeFile(s / (TemporaryJournal::JOURNAL_PREFIX + "0"), listed);
-  // A launcher still running: its journal held, its temporary files open.
-  Held live(s / "data/sub/", partial + "Qr90St-x.bin");
-  Held liveDownload(s.root, download + "Uv12Wx");
+  // A launcher still running: its journal held, its file in a folder that
+  // the killed run's journal names as well.
   bool held = false;
   std::string error;
   FileHandle liveJournal = kit::native::openHeldFile(s / (TemporaryJournal::JOURNAL_PREFIX + "1"), held, error);
   ASSERT_NE(liveJournal, NO_FILE) << error;
-  std::string liveList = s / "data/unlisted/" + '\0';
+  std::string liveList = journalText("Qr90St12Uv", {s / "data/sub/"});
   ASSERT_TRUE(kit::native::writeAll(liveJournal, reinterpret_cast<const std::uint8_t*>(liveList.data()),
                                     liveList.size(), error));
+  writeFile(s / ("data/sub/" + partial + "Qr90St12Uv-1-x.bin"), "being written");
 
   TemporaryJournal::sweep(s.root);
 
-  EXPECT_EQ(namesIn(s / "data/sub"), (std::vector<std::string>{partial + "Qr90St-x.bin", ".x.bin.tmp", "x.bin"}));
+  EXPECT_EQ(namesIn(s / "data/sub"),
+            (std::vector<std::string>{partial + "Qr90St12Uv-1-x.bin", ".x.bin.tmp", "x.bin"}));
   EXPECT_TRUE(fs::is_empty(fs::path(s / "data/other/deep")));
-  EXPECT_EQ(namesIn(s / "data/unlisted"), std::vector<std::string>{partial + "Ij56Kl-z.bin"});
-  EXPECT_EQ(namesIn(s.root), (std::vector<std::string>{download + "Uv12Wx", TemporaryJournal::JOURNAL_PREFIX + "0",
+  EXPECT_EQ(namesIn(s.root), (std::vector<std::string>{TemporaryJournal::JOURNAL_PREFIX + "0",
                                                        TemporaryJournal::JOURNAL_PREFIX + "1", "data"}));
   // The ended run's journal is emptied, the live one's left as it was.
   EXPECT_EQ(sizeOf(s / (TemporaryJournal::JOURNAL_PREFIX + "0")), 0u);
   kit::native::closeFile(liveJournal, error);
   EXPECT_EQ(readText(s / (TemporaryJournal::JOURNAL_PREFIX + "1")), liveList);
+  // Once that launcher has ended, the next start takes what it left.
+  TemporaryJournal::sweep(s.root);
+  EXPECT_EQ(namesIn(s / "data/sub"), (std::vector<std::string>{".x.bin.tmp", "x.bin"}));
 }
 
-TEST(TemporaryJournal, ARunWritesDownItsFoldersFirstAndForgetsThemWhenNothingIsLeft) {
+TEST(TemporaryJournal, ARunWritesDownItsFoldersFirstAndStartsAgainWhenNothingIsLeft) {
   Storage s;
   const std::string journal = s / (TemporaryJournal::JOURNAL_PREFIX + "0");
   auto first = FileWriter::open(s / "data/a/x.bin");
   auto second = FileWriter::open(s / "data/b/y.bin");
-  EXPECT_EQ(readText(journal), s / "data/a/" + '\0' + (s / "data/b/") + '\0');
+  // The run's mark (in its files' names too), then the two folders.
+  const std::string& own = TemporaryJournal::ownPrefix();
+  const std::string mark = own.substr(TemporaryJournal::PARTIAL_PREFIX.size(),
+                                      own.size() - TemporaryJournal::PARTIAL_PREFIX.size() - 1);
+  EXPECT_EQ(readText(journal), journalText(mark, {s / "data/a/", s / "data/b/"}));
+  EXPECT_EQ(namesIn(s / "data/a").at(0).rfind(own, 0), 0u);
   // Held while the run lives: another launcher takes the next journal.
   bool held = false;
   std::string error;
   EXPECT_EQ(kit::native::openHeldFile(journal, held, error), NO_FILE);
   EXPECT_TRUE(held);
   first->commit();
-  EXPECT_EQ(sizeOf(journal), readText(journal).size());
-  EXPECT_NE(sizeOf(journal), 0u);
   second->abandon();
-  EXPECT_EQ(sizeOf(journal), 0u);
+  // A folder is written down once; a long list starts again once no file
+  // of the run is left.
+  for (int i = 0; i < 3; ++i) FileWriter::open(s / "data/a/z.bin")->commit();
+  EXPECT_EQ(readText(journal), journalText(mark, {s / "data/a/", s / "data/b/"}));
+  std::vector<std::shared_ptr<FileWriter>> many;
+  for (std::size_t i = 0; i < TemporaryJournal::FOLDERS_KEPT; ++i)
+    many.push_back(FileWriter::open(s / ("data/many/" + std::to_string(i) + "/f.bin")));
+  EXPECT_GT(sizeOf(journal), TemporaryJournal::FOLDERS_KEPT * s.root.size());
+  for (auto& w : many) w->commit();
+  EXPECT_EQ(readText(journal), journalText(mark, {}));
   // Outside every storage folder nothing is written down.
   TempDir elsewhere;
   FileWriter::open(elsewhere / "z.bin")->commit();
-  EXPECT_EQ(sizeOf(journal), 0u);
+  EXPECT_EQ(readText(journal), journalText(mark, {}));
   EXPECT_EQ(namesIn(elsewhere.path()), std::vector<std::string>{"z.bin"});
 }
