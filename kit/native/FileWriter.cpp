@@ -132,7 +132,7 @@ std::shared_ptr<FileWriter> FileWriter::open(const std::string& path, bool makeF
     Folder folder = FileSystem::openFolder(dir.empty() ? "." : dir, makeFolders, &error);
     if (!folder.isOpen()) throw runtime::Thrown("Could not create directory:" + dir + " (" + error + ")");
     std::shared_ptr<FileWriter> w(new FileWriter(path));
-    w->folder_ = std::move(folder);  // closed by the writer from here on
+    w->folder_ = std::move(folder);
     w->name_ = path.substr(dir.size());
     w->clearings_ = FileSystem::clearings();
     Folder::Kind kind = w->checkTarget(makeFolders);

@@ -102,6 +102,22 @@ class Links(DiskTest):
         self.assertEqual(sorted(p.name for p in self.outside.iterdir()), ["backup.pak", "big.pak"])
 
 
+    def test_an_archive_entry_never_becomes_a_link(self):
+        # Info-ZIP stores a link as a link entry (-y); a later entry goes below its name.
+        self.make_game({"linkdir/f.txt": b"inside"})
+        links = self.tmp / "links"
+        links.mkdir()
+        os.symlink(self.outside, links / "linkdir")
+        (self.root / "game.zip").unlink()
+        subprocess.run(["zip", "-q", "-y", str(self.root / "game.zip"), "linkdir"], cwd=links, check=True)
+        subprocess.run(["zip", "-q", str(self.root / "game.zip"), "Solvara.exe", "linkdir/f.txt"],
+                       cwd=self.tmp / "game", check=True)
+        self.run_healthy(["/game.zip"])
+        self.assertEqual(self.installed("linkdir/f.txt").read_bytes(), b"inside")
+        self.assertEqual([p for p in self.installed("").rglob("*") if p.is_symlink()], [])
+        self.assertEqual(list(self.outside.iterdir()), [])
+
+
 class InTheWay(DiskTest):
     """Something of the wrong kind in data\\ or patch\\ is cleared away, and
     nothing outside them is touched."""
