@@ -137,6 +137,16 @@ std::shared_ptr<FileWriter> FileWriter::open(const std::string& path, bool makeF
     w->clearings_ = FileSystem::clearings();
     Folder::Kind kind = w->checkTarget(makeFolders);
     if (kind == Folder::Kind::link) w->followLink();
+    // A new file is written without a name where the system allows it: it
+    // gets its own name whole at commit, and nothing is ever left behind.
+    if (kind == Folder::Kind::missing) {
+      FileHandle fd = w->folder_.createUnnamedFile(error);
+      if (fd != NO_FILE) {
+        w->fd_ = fd;
+        w->unnamed_ = true;
+        return w;
+      }
+    }
     w->mark_ = TemporaryJournal::note(w->folder_.path());
     FileHandle fd = createTemporary(w->folder_, w->name_, w->tempName_, error);
     if (fd != NO_FILE) {
@@ -209,23 +219,45 @@ bool FileWriter::adopt(const TemporaryFile& file) {
     if (done_ || fd_ == NO_FILE || queued_ > 0 || total_ > 0) return false;
   }
   if (!file.linkable()) return false;
+  // The linked file has a temporary name in the writer's folder, which the
+  // journal names.
+  auto mark = unnamed_ ? TemporaryJournal::note(folder_.path()) : std::move(mark_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string linked = temporaryName(name_);
     bool taken = false;
     FileHandle fd = folder_.linkFile(file.handle(), linked, taken);
     if (fd == NO_FILE) {
       if (taken) continue;
-      return false;
+      break;
     }
-    // The empty temporary file gives way to the linked one, in the same
-    // folder of the journal.
-    auto mark = std::move(mark_);
+    // The empty file gives way to the linked one.
     dropTemporary();
     mark_ = std::move(mark);
+    unnamed_ = false;
     fd_ = fd;
     tempName_ = linked;
     total_ = written_ = static_cast<double>(file.written());
     return true;
+  }
+  if (!unnamed_) mark_ = std::move(mark);
+  return false;
+}
+
+bool FileWriter::nameUnnamed(std::string& error) {
+  bool taken = false;
+  if (folder_.giveName(fd_, name_, taken, error)) return true;
+  if (!taken) return false;
+  // Something has come to have the name since the writer was opened: the
+  // file takes it the way a temporary file does, by a rename over it.
+  mark_ = TemporaryJournal::note(folder_.path());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string linked = temporaryName(name_);
+    if (folder_.giveName(fd_, linked, taken, error)) {
+      tempName_ = linked;
+      unnamed_ = false;
+      return folder_.replace(tempName_, name_, error);
+    }
+    if (!taken) break;
   }
   return false;
 }
@@ -434,10 +466,19 @@ void FileWriter::commit() {
   }
   done_ = true;
   std::string error;
-  bool ok = closeFile(fd_, error);
+  bool ok = true;
+  if (unnamed_) {
+    // Named while open, then closed (file systems that hold back a write
+    // error until the close make no unnamed files).
+    ok = nameUnnamed(error);
+    std::string closing;
+    closeFile(fd_, closing);
+  } else {
+    ok = closeFile(fd_, error);
+    // A link at the target's name is replaced; it is never written through.
+    if (ok && !folder_.replace(tempName_, name_, error)) ok = false;
+  }
   fd_ = NO_FILE;
-  // A link at the target's name is replaced; it is never written through.
-  if (ok && !folder_.replace(tempName_, name_, error)) ok = false;
   if (!ok) {
     dropTemporary();
     throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");

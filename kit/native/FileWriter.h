@@ -1,6 +1,8 @@
 #pragma once
 // Writing one file so that it is replaced whole or not at all: the bytes go
-// to a temporary file beside the target, which commit() renames over it.
+// to a temporary file beside the target, which commit() renames over it (a
+// new file, where the system allows, to a file with no name at all, which
+// commit() names).
 // A writer that is dropped without commit(), or whose write fails, removes
 // its temporary file at once, so a failed write leaves the old file (or none)
 // in place and nothing beside it. Temporary files are named with
@@ -117,6 +119,8 @@ private:
   void dropTemporary();
   // The target is a link: a linked file is replaced in its own folder.
   void followLink();
+  // commit() of an unnamed file: it takes the target's name.
+  bool nameUnnamed(std::string& error);
   void runSourceJob(const Source& source, bool counted);
   // A write on the calling thread: begun (counted as queued) and ended.
   void beginHere(std::optional<std::size_t> expected);
@@ -132,6 +136,7 @@ private:
   Folder folder_;
   FileHandle fd_ = NO_FILE;
   TemporaryJournal::Mark mark_;  // while the temporary file exists
+  bool unnamed_ = false;          // the file has no name yet (createUnnamedFile)
   std::uint64_t clearings_ = 0;
   bool done_ = false;  // committed or abandoned
 

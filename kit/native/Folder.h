@@ -72,6 +72,14 @@ public:
   // Makes `name` as a new file opened for writing, never through a link;
   // NO_FILE when it cannot, `taken` telling whether something had the name.
   FileHandle createFile(const std::string& name, bool& taken, std::string& error) const;
+  // A new file in this folder with no name yet, opened for writing: it
+  // gets one from giveName, or is gone when its handle closes, however the
+  // process ends; NO_FILE where the system makes no such file (Windows,
+  // some file systems).
+  FileHandle createUnnamedFile(std::string& error) const;
+  // Gives a file of createUnnamedFile the name `name`, made only when
+  // nothing has it (`taken` otherwise).
+  bool giveName(FileHandle unnamed, const std::string& name, bool& taken, std::string& error) const;
   // Gives a nameless file (createNamelessFile with `linkable`) the name
   // `name` here, made only when nothing has it, and opens it for writing
   // at its end with the usual mode; NO_FILE when it cannot, `taken` telling

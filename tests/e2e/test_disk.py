@@ -246,6 +246,10 @@ class LeftOvers(DiskTest):
     def test_a_killed_runs_temporaries_go_though_no_later_run_writes_there(self):
         room = find_built("record-args").stat().st_size + 1024 * 1024
         self.make_game({"small.txt": b"small", "maps/big.map": os.urandom(room + 3 * 1024 * 1024)})
+        # Over an older copy, so that the new bytes wait under a temporary
+        # name (a new file may have none until it is whole).
+        self.installed("maps").mkdir(parents=True)
+        self.installed("maps/big.map").write_bytes(b"old")
         self.run_launcher(*ARGS, wait_for_game=False, preexec_fn=self.limit_file_size(room))
         self.assertEqual(self.code, -signal.SIGXFSZ, self.stderr)
         left = temporaries(self.storage)

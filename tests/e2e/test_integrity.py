@@ -209,6 +209,12 @@ class BigGame(LauncherTest):
 @unittest.skipIf(WINDOWS, "the file-size limit that kills the run would bind the wineserver too")
 class KilledRun(BigGame):
     def test_a_launcher_killed_mid_install_leaves_nothing_for_the_next_run(self):
+        # An install over the files already there (their local copy lost):
+        # the new bytes wait under temporary names (a new file may have no
+        # name at all until it is whole), and the big one is cut short.
+        for name in self.game.files:
+            self.installed(name).parent.mkdir(parents=True, exist_ok=True)
+            self.installed(name).write_bytes(b"old")
         self.run_launcher(*ARGS, wait_for_game=False, preexec_fn=limit_file_size(self.room))
         self.assertEqual(self.code, -signal.SIGXFSZ, self.stderr)
         self.assertNotEqual(self.temporaries(), [])  # what a killed run leaves

@@ -217,12 +217,40 @@ FileHandle Folder::createFile(const std::string& name, bool& taken, std::string&
   return fd;
 }
 
+namespace {
+// A nameless file is named through its descriptor's name in /proc.
+std::string procName(FileHandle fd) { return "/proc/self/fd/" + std::to_string(fdOf(fd)); }
+}  // namespace
+
+FileHandle Folder::createUnnamedFile(std::string& error) const {
+  static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+#ifdef O_TMPFILE
+  if (canName) {
+    int fd = ::openat(handle_->fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      if (!umaskKeepsTheUsualMode()) ::fchmod(fd, 0644);
+      return fd;
+    }
+    error = errnoText();
+    return NO_FILE;
+  }
+#endif
+  error = "no unnamed files here";
+  return NO_FILE;
+}
+
+bool Folder::giveName(FileHandle unnamed, const std::string& name, bool& taken, std::string& error) const {
+  if (::linkat(AT_FDCWD, procName(unnamed).c_str(), handle_->fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  taken = errno == EEXIST;
+  error = errnoText();
+  return false;
+}
+
 FileHandle Folder::linkFile(FileHandle nameless, const std::string& name, bool& taken) const {
   int folder = handle_->fd;
   // Through the descriptor's name in /proc, which needs no privilege, then
   // straight from the descriptor, which newer kernels allow its opener.
-  std::string self = "/proc/self/fd/" + std::to_string(fdOf(nameless));
-  bool made = ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  bool made = ::linkat(AT_FDCWD, procName(nameless).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 #ifdef AT_EMPTY_PATH
   if (!made && errno != EEXIST) made = ::linkat(fdOf(nameless), "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 #endif

@@ -323,6 +323,18 @@ FileHandle Folder::createFile(const std::string& name, bool& taken, std::string&
   return fileHandleOf(h);
 }
 
+FileHandle Folder::createUnnamedFile(std::string& error) const {
+  // A file that goes when its handle closes cannot be given a name here.
+  error = "no unnamed files here";
+  return NO_FILE;
+}
+
+bool Folder::giveName(FileHandle, const std::string&, bool& taken, std::string& error) const {
+  taken = false;
+  error = "no unnamed files here";
+  return false;
+}
+
 FileHandle Folder::linkFile(FileHandle, const std::string&, bool& taken) const {
   // Nameless files are never linkable here (see createNamelessFile).
   taken = false;

@@ -16,17 +16,39 @@
 using kit::native::FileWriter;
 using testing_support::namesIn;
 using testing_support::TempDir;
+using testing_support::writeFile;
 
 TEST(FileWriter, TemporaryFileIsNamedAsOurs) {
   TempDir dir;
+  // A replace: the new bytes wait under a temporary name beside the old file.
+  writeFile(dir / "game.pak", "old");
   auto w = FileWriter::open(dir / "game.pak");
   auto during = namesIn(dir.path());
-  ASSERT_EQ(during.size(), 1u);
+  ASSERT_EQ(during.size(), 2u);
   EXPECT_EQ(during[0].rfind(FileWriter::TEMPORARY_PREFIX, 0), 0u) << during[0];
   EXPECT_NE(during[0].find("game.pak"), std::string::npos) << during[0];
+  EXPECT_EQ(testing_support::readText(dir / "game.pak"), "old");
   w->write(reinterpret_cast<const std::uint8_t*>("ok"), 2);
   w->commit();
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"game.pak"});
+  EXPECT_EQ(testing_support::readText(dir / "game.pak"), "ok");
+}
+
+TEST(FileWriter, ANewFileHasItsNameOnlyWhole) {
+  TempDir dir;
+  auto w = FileWriter::open(dir / "new.pak");
+  w->write(reinterpret_cast<const std::uint8_t*>("half"), 4);
+  // No name at all yet where the system makes unnamed files, else ours.
+  auto during = namesIn(dir.path());
+  ASSERT_LE(during.size(), 1u);
+  for (auto& name : during) EXPECT_EQ(name.rfind(FileWriter::TEMPORARY_PREFIX, 0), 0u) << name;
+  w->write(reinterpret_cast<const std::uint8_t*>(" and half"), 9);
+  w->commit();
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"new.pak"});
+  EXPECT_EQ(testing_support::readText(dir / "new.pak"), "half and half");
+  // Dropped before its commit: nothing at all.
+  FileWriter::open(dir / "dropped.pak")->write(reinterpret_cast<const std::uint8_t*>("x"), 1);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"new.pak"});
 }
 
 TEST(FileWriter, ALongNameIsCutAtACharacterInTheTemporaryName) {
@@ -45,10 +67,12 @@ TEST(FileWriter, ALongNameIsCutAtACharacterInTheTemporaryName) {
       EXPECT_TRUE(folder.open(dir.folder(), error)) << error;
       return folder.names();
     };
+    // A replace, whose bytes wait under a temporary name.
+    FileWriter::open(dir.folder() + target)->commit();
     auto w = FileWriter::open(dir.folder() + target);
     auto during = namesHere();
-    ASSERT_EQ(during.size(), 1u);
-    const std::string& temporary = during[0];
+    ASSERT_EQ(during.size(), 2u);
+    const std::string& temporary = during[0] == target ? during[1] : during[0];
     EXPECT_EQ(temporary.rfind(FileWriter::TEMPORARY_PREFIX, 0), 0u);
     // Whole characters only: no lead byte without its continuation.
     std::size_t at = temporary.size();

@@ -103,6 +103,11 @@ TEST(TemporaryJournal, WhatAnEndedRunLeftGoesWhereverItWasAndALiveRunsStays) {
 TEST(TemporaryJournal, ARunWritesDownItsFoldersFirstAndStartsAgainWhenNothingIsLeft) {
   Storage s;
   const std::string journal = s / (TemporaryJournal::JOURNAL_PREFIX + "0");
+  // Replaces, whose bytes wait under temporary names (a new file may have
+  // none at all).
+  for (const char* name : {"data/a/x.bin", "data/b/y.bin", "data/a/z.bin"}) writeFile(s / name, "old");
+  for (std::size_t i = 0; i < TemporaryJournal::FOLDERS_KEPT; ++i)
+    writeFile(s / ("data/many/" + std::to_string(i) + "/f.bin"), "old");
   auto first = FileWriter::open(s / "data/a/x.bin");
   auto second = FileWriter::open(s / "data/b/y.bin");
   // The run's mark (in its files' names too), then the two folders.
@@ -110,7 +115,7 @@ TEST(TemporaryJournal, ARunWritesDownItsFoldersFirstAndStartsAgainWhenNothingIsL
   const std::string mark = own.substr(TemporaryJournal::PARTIAL_PREFIX.size(),
                                       own.size() - TemporaryJournal::PARTIAL_PREFIX.size() - 1);
   EXPECT_EQ(readText(journal), journalText(mark, {s / "data/a/", s / "data/b/"}));
-  EXPECT_EQ(namesIn(s / "data/a").at(0).rfind(own, 0), 0u);
+  EXPECT_EQ(namesIn(s / "data/a").at(0).rfind(own, 0), 0u);  // before "x.bin"
   // Held while the run lives: another launcher takes the next journal.
   bool held = false;
   std::string error;
@@ -130,6 +135,7 @@ TEST(TemporaryJournal, ARunWritesDownItsFoldersFirstAndStartsAgainWhenNothingIsL
   EXPECT_EQ(readText(journal), journalText(mark, {}));
   // Outside every storage folder nothing is written down.
   TempDir elsewhere;
+  writeFile(elsewhere / "z.bin", "old");
   FileWriter::open(elsewhere / "z.bin")->commit();
   EXPECT_EQ(readText(journal), journalText(mark, {}));
   EXPECT_EQ(namesIn(elsewhere.path()), std::vector<std::string>{"z.bin"});
