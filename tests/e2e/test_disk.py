@@ -100,6 +100,12 @@ class Links(DiskTest):
         self.assertEqual((self.outside / "big.pak").read_bytes(), b"big two")
         self.assertEqual((self.outside / "backup.pak").read_bytes(), b"big one")
         self.assertEqual(sorted(p.name for p in self.outside.iterdir()), ["backup.pak", "big.pak"])
+        # The linked file gone: the link leads nowhere, and the file fetched
+        # again takes its place.
+        (self.outside / "big.pak").unlink()
+        self.run_healthy(["/data/big.pak"])
+        self.assertFalse(self.installed("big.pak").is_symlink())
+        self.assertEqual(self.installed("big.pak").read_bytes(), b"big two")
 
 
     def test_an_archive_entry_never_becomes_a_link(self):
