@@ -66,15 +66,17 @@ private:
         job.writer->runJob(job.data, job.size);
       job.source = nullptr;
       job.owner.reset();
+      // Whatever the job kept alive belongs to the main thread's world, so it
+      // is let go there; handed over before the job counts as done, so that
+      // nothing of it reaches the loop once a waiter has gone on (and perhaps
+      // ended the process).
+      if (job.keepAlive) Loop::main().post([keep = std::move(job.keepAlive)] {});
       {
         std::lock_guard lock(job.writer->mutex_);
         --job.writer->queued_;
       }
       job.writer->idle_.notify_all();
       job.writer.reset();
-      // Whatever the job kept alive belongs to the main thread's world, so it
-      // is let go there.
-      if (job.keepAlive) Loop::main().post([keep = std::move(job.keepAlive)] {});
     }
   }
 
