@@ -117,16 +117,25 @@ void TemporaryJournal::Mark::release() {
   }
 }
 
-TemporaryJournal::Mark TemporaryJournal::note(const std::string& folder) {
-  Mark mark;
-  std::string root = FileSystem::storageFolderOf(folder);
-  if (root.empty()) return mark;
-  std::lock_guard lock(mutex);
+namespace {
+// This run's journal of the storage folder, taken the first time it is asked
+// for; with the lock held.
+Journal& journalOf(const std::string& root) {
   Journal& journal = journals[root];
   if (!journal.taken) {
     journal.taken = true;
     journal.file = takeJournal(root);
   }
+  return journal;
+}
+}  // namespace
+
+TemporaryJournal::Mark TemporaryJournal::note(const std::string& folder) {
+  Mark mark;
+  std::string root = FileSystem::storageFolderOf(folder);
+  if (root.empty()) return mark;
+  std::lock_guard lock(mutex);
+  Journal& journal = journalOf(root);
   ++journal.live;
   mark.root_ = root;
   if (journal.file != NO_FILE && !journal.folders.count(folder) && write(journal.file, folder + '\0'))
@@ -151,6 +160,9 @@ void TemporaryJournal::sweep(const std::string& root) {
       closeFile(file, error);
     }
   }
+  // This run's own, held from its start whether or not it writes.
+  std::lock_guard lock(mutex);
+  journalOf(root);
 }
 
 }  // namespace kit::native

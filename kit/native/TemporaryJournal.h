@@ -6,7 +6,7 @@
 // Every run has a mark of its own, random, in the names of the temporary
 // files it makes (ownPrefix). Beneath a storage folder a run keeps a journal
 // there (".sns-journal-N", one for each launcher running at the time, held
-// while the run lives): its mark, then each folder in which it makes a
+// from its start while the run lives): its mark, then each folder in which it makes a
 // temporary file, written down before the file is made. At its start a run
 // takes every journal that no live run holds, and removes the files with
 // that journal's mark from the folders it names; and the downloads that
@@ -49,7 +49,8 @@ public:
   // the folder is in that storage folder's journal when this returns.
   static Mark note(const std::string& folder);
   // Removes what runs that have ended left beneath the storage folder
-  // `root` (with its trailing separator).
+  // `root` (with its trailing separator), and takes this run's journal
+  // there.
   static void sweep(const std::string& root);
 
   // A journal lists at most about this many folders once the run has no

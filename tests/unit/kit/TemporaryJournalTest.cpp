@@ -66,7 +66,8 @@ TEST(TemporaryJournal, WhatAnEndedRunLeftGoesWhereverItWasAndALiveRunsStays) {
   const std::string download = TemporaryJournal::DOWNLOAD_PREFIX;
   // A run that was killed: its journal, with its mark and two folders, and
   // its files there, in no folder a later run need write to.
-  writeFile(s / (TemporaryJournal::JOURNAL_PREFIX + "0"),
+  // (This run holds journal 0, taken when it was handed the folder.)
+  writeFile(s / (TemporaryJournal::JOURNAL_PREFIX + "5"),
             journalText("Ab12Cd34Ef", {s / "data/sub/", s / "data/other/deep/"}));
   writeFile(s / ("data/sub/" + partial + "Ab12Cd34Ef-1-x.bin"), "left by the killed run");
   writeFile(s / ("data/other/deep/" + partial + "Ab12Cd34Ef-2-y.bin"), "left too");
@@ -77,7 +78,7 @@ TEST(TemporaryJournal, WhatAnEndedRunLeftGoesWhereverItWasAndALiveRunsStays) {
   // the killed run's journal names as well.
   bool held = false;
   std::string error;
-  FileHandle liveJournal = kit::native::openHeldFile(s / (TemporaryJournal::JOURNAL_PREFIX + "1"), held, error);
+  FileHandle liveJournal = kit::native::openHeldFile(s / (TemporaryJournal::JOURNAL_PREFIX + "6"), held, error);
   ASSERT_NE(liveJournal, NO_FILE) << error;
   std::string liveList = journalText("Qr90St12Uv", {s / "data/sub/"});
   ASSERT_TRUE(kit::native::writeAll(liveJournal, reinterpret_cast<const std::uint8_t*>(liveList.data()),
@@ -90,19 +91,26 @@ TEST(TemporaryJournal, WhatAnEndedRunLeftGoesWhereverItWasAndALiveRunsStays) {
             (std::vector<std::string>{partial + "Qr90St12Uv-1-x.bin", ".x.bin.tmp", "x.bin"}));
   EXPECT_TRUE(fs::is_empty(fs::path(s / "data/other/deep")));
   EXPECT_EQ(namesIn(s.root), (std::vector<std::string>{TemporaryJournal::JOURNAL_PREFIX + "0",
-                                                       TemporaryJournal::JOURNAL_PREFIX + "1", "data"}));
+                                                       TemporaryJournal::JOURNAL_PREFIX + "5",
+                                                       TemporaryJournal::JOURNAL_PREFIX + "6", "data"}));
   // The ended run's journal is emptied, the live one's left as it was.
-  EXPECT_EQ(sizeOf(s / (TemporaryJournal::JOURNAL_PREFIX + "0")), 0u);
+  EXPECT_EQ(sizeOf(s / (TemporaryJournal::JOURNAL_PREFIX + "5")), 0u);
   kit::native::closeFile(liveJournal, error);
-  EXPECT_EQ(readText(s / (TemporaryJournal::JOURNAL_PREFIX + "1")), liveList);
+  EXPECT_EQ(readText(s / (TemporaryJournal::JOURNAL_PREFIX + "6")), liveList);
   // Once that launcher has ended, the next start takes what it left.
   TemporaryJournal::sweep(s.root);
   EXPECT_EQ(namesIn(s / "data/sub"), (std::vector<std::string>{".x.bin.tmp", "x.bin"}));
 }
 
-TEST(TemporaryJournal, ARunWritesDownItsFoldersFirstAndStartsAgainWhenNothingIsLeft) {
+TEST(TemporaryJournal, ARunHoldsItsJournalAndWritesDownItsFoldersFirst) {
   Storage s;
   const std::string journal = s / (TemporaryJournal::JOURNAL_PREFIX + "0");
+  // The run's mark (in its files' names too), from the moment it was handed
+  // the folder.
+  const std::string& own = TemporaryJournal::ownPrefix();
+  const std::string mark = own.substr(TemporaryJournal::PARTIAL_PREFIX.size(),
+                                      own.size() - TemporaryJournal::PARTIAL_PREFIX.size() - 1);
+  EXPECT_EQ(readText(journal), journalText(mark, {}));
   // Replaces, whose bytes wait under temporary names (a new file may have
   // none at all).
   for (const char* name : {"data/a/x.bin", "data/b/y.bin", "data/a/z.bin"}) writeFile(s / name, "old");
@@ -110,13 +118,11 @@ TEST(TemporaryJournal, ARunWritesDownItsFoldersFirstAndStartsAgainWhenNothingIsL
     writeFile(s / ("data/many/" + std::to_string(i) + "/f.bin"), "old");
   auto first = FileWriter::open(s / "data/a/x.bin");
   auto second = FileWriter::open(s / "data/b/y.bin");
-  // The run's mark (in its files' names too), then the two folders.
-  const std::string& own = TemporaryJournal::ownPrefix();
-  const std::string mark = own.substr(TemporaryJournal::PARTIAL_PREFIX.size(),
-                                      own.size() - TemporaryJournal::PARTIAL_PREFIX.size() - 1);
+  // Then the two folders, before their files were made.
   EXPECT_EQ(readText(journal), journalText(mark, {s / "data/a/", s / "data/b/"}));
   EXPECT_EQ(namesIn(s / "data/a").at(0).rfind(own, 0), 0u);  // before "x.bin"
-  // Held while the run lives: another launcher takes the next journal.
+  // Held since the run was handed the folder: another launcher takes the
+  // next journal.
   bool held = false;
   std::string error;
   EXPECT_EQ(kit::native::openHeldFile(journal, held, error), NO_FILE);
