@@ -1,13 +1,15 @@
 #include "native/FileWriter.h"
 
+#include <atomic>
 #include <deque>
-#include <random>
-#include <set>
+#include <shared_mutex>
+#include <utility>
 #include <thread>
 
 #include "native/FileSystem.h"
 #include "native/Loop.h"
 #include "native/TemporaryFile.h"
+#include "native/TemporaryJournal.h"
 #include "runtime/Thrown.h"
 
 namespace kit::native {
@@ -64,15 +66,17 @@ private:
         job.writer->runJob(job.data, job.size);
       job.source = nullptr;
       job.owner.reset();
+      // Whatever the job kept alive belongs to the main thread's world, so it
+      // is let go there; handed over before the job counts as done, so that
+      // nothing of it reaches the loop once a waiter has gone on (and perhaps
+      // ended the process).
+      if (job.keepAlive) Loop::main().post([keep = std::move(job.keepAlive)] {});
       {
         std::lock_guard lock(job.writer->mutex_);
         --job.writer->queued_;
       }
       job.writer->idle_.notify_all();
       job.writer.reset();
-      // Whatever the job kept alive belongs to the main thread's world, so it
-      // is let go there.
-      if (job.keepAlive) Loop::main().post([keep = std::move(job.keepAlive)] {});
     }
   }
 
@@ -83,36 +87,26 @@ private:
 
 namespace {
 
-// Removes the temporary files that an earlier run left in a folder: the
-// first time this run writes there, before its own temporary file exists.
-void removeStaleTemporaries(const Folder& at, const std::string& folder) {
-  static std::mutex mutex;
-  static std::set<std::string> swept;
-  // Held for the whole sweep: a writer on another thread must not make its
-  // temporary file in the folder while the sweep may still remove it.
-  std::lock_guard lock(mutex);
-  if (!swept.insert(folder).second) return;
-  std::vector<std::string> stale;
-  for (auto& name : at.names()) {
-    if (name.compare(0, FileWriter::TEMPORARY_PREFIX.size(), FileWriter::TEMPORARY_PREFIX) == 0)
-      stale.push_back(name);
-  }
-  std::string ignored;
-  for (auto& name : stale) at.removeFile(name, ignored);
+// The longest part of the target's name that a temporary file's name holds,
+// in bytes: the whole stays within every system's limit of a name.
+constexpr std::size_t NAME_PART_MAX = 200;
+
+// The first `max` bytes of a UTF-8 name at most, never part of a character:
+// the Windows file layer refuses a name that is not valid UTF-8.
+std::string cutAtCharacter(const std::string& name, std::size_t max) {
+  if (name.size() <= max) return name;
+  std::size_t end = max;
+  // Back over the continuation bytes (10xxxxxx) of the character cut through.
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
 }
 
-// A new name for a temporary file of `name`: the prefix, six random
-// characters, then the target's name shortened so that the whole still fits.
+// A new name for a temporary file of `name`: the prefix with this run's
+// mark (TemporaryJournal), a number of its own, then the target's name
+// shortened so that the whole still fits.
 std::string temporaryName(const std::string& name) {
-  static std::mutex mutex;
-  static std::mt19937_64 random{std::random_device{}()};
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string tag;
-  {
-    std::lock_guard lock(mutex);
-    for (int i = 0; i < 6; ++i) tag += letters[random() % (sizeof letters - 1)];
-  }
-  return FileWriter::TEMPORARY_PREFIX + tag + "-" + name.substr(0, 200);
+  static std::atomic<unsigned long long> made{0};
+  return TemporaryJournal::ownPrefix() + std::to_string(++made) + "-" + cutAtCharacter(name, NAME_PART_MAX);
 }
 
 // Makes a new temporary file for `name` in the folder.
@@ -131,24 +125,70 @@ FileHandle createTemporary(const Folder& folder, const std::string& name, std::s
 
 std::shared_ptr<FileWriter> FileWriter::open(const std::string& path, bool makeFolders) {
   std::string dir = FileSystem::parentOf(path);
+  // A writer made ahead of its turn changes nothing on disk (no folder made,
+  // no obstacle removed), and a removal waits until it has its file.
+  std::shared_lock<std::shared_mutex> ahead;
+  if (!makeFolders) ahead = std::shared_lock(FileSystem::clearingLock());
   std::string error;
-  Folder folder = FileSystem::openFolder(dir.empty() ? "." : dir, makeFolders, &error);
-  if (!folder.isOpen()) throw runtime::Thrown("Could not create directory:" + dir + " (" + error + ")");
-  std::shared_ptr<FileWriter> w(new FileWriter(path));
-  w->folder_ = std::move(folder);  // closed by the writer from here on
-  w->name_ = path.substr(dir.size());
-  w->checkTarget();
-  removeStaleTemporaries(w->folder_, dir);
-  FileHandle fd = createTemporary(w->folder_, w->name_, w->tempName_, error);
-  if (fd == NO_FILE) throw runtime::Thrown("Could not open file:" + path + " (" + error + ")");
-  w->fd_ = fd;
-  return w;
+  for (int attempt = 0;; ++attempt) {
+    Folder folder = FileSystem::openFolder(dir.empty() ? "." : dir, makeFolders, &error);
+    if (!folder.isOpen()) throw runtime::Thrown("Could not create directory:" + dir + " (" + error + ")");
+    std::shared_ptr<FileWriter> w(new FileWriter(path));
+    w->folder_ = std::move(folder);
+    w->name_ = path.substr(dir.size());
+    w->clearings_ = FileSystem::clearings();
+    Folder::Kind kind = w->checkTarget(makeFolders);
+    if (kind == Folder::Kind::link) w->followLink();
+    // A new file is written without a name where the system allows it: it
+    // gets its own name whole at commit, and nothing is ever left behind.
+    if (kind == Folder::Kind::missing) {
+      FileHandle fd = w->folder_.createUnnamedFile(error);
+      if (fd != NO_FILE) {
+        w->fd_ = fd;
+        w->unnamed_ = true;
+        return w;
+      }
+    }
+    w->mark_ = TemporaryJournal::note(w->folder_.path());
+    FileHandle fd = createTemporary(w->folder_, w->name_, w->tempName_, error);
+    if (fd != NO_FILE) {
+      w->fd_ = fd;
+      return w;
+    }
+    w->tempName_.clear();
+    if (attempt > 0) break;
+    // A folder kept open may have been removed since: once more from its path.
+    FileSystem::forgetFolder(dir.empty() ? "." : dir);
+    FileSystem::forgetFolder(w->folder_.path());
+  }
+  throw runtime::Thrown("Could not open file:" + path + " (" + error + ")");
 }
 
-void FileWriter::checkTarget() {
+Folder::Kind FileWriter::checkTarget(bool clear) {
   // The temporary file goes with the writer.
-  if (name_.empty() || folder_.kindOf(name_) == Folder::Kind::folder)
+  if (name_.empty()) throw runtime::Thrown("Could not open file:" + path_ + " (a directory)");
+  Folder::Kind kind = folder_.kindOf(name_);
+  if (kind != Folder::Kind::folder) return kind;
+  if (!clear || FileSystem::storageFolderOf(path_).empty())
     throw runtime::Thrown("Could not open file:" + path_ + " (a directory)");
+  // The application's own folder in a file's place: it goes, with all it holds.
+  std::string error;
+  if (!FileSystem::clearObstacle(folder_, name_, &error))
+    throw runtime::Thrown("Could not open file:" + path_ + " (" + error + ")");
+  return Folder::Kind::missing;
+}
+
+void FileWriter::followLink() {
+  // A link to a file, which only the player can have made (a big file moved
+  // to another disk): that file is replaced in its own folder, and the link
+  // stays as it was. A link to anything else is itself replaced by the file.
+  std::string target = folder_.linkTarget(name_);
+  if (target.empty()) return;
+  std::string dir = FileSystem::parentOf(target);
+  Folder there = FileSystem::openFolder(dir, false);
+  if (!there.isOpen()) return;
+  folder_ = std::move(there);
+  name_ = target.substr(dir.size());
 }
 
 FileWriter::~FileWriter() {
@@ -161,6 +201,7 @@ void FileWriter::dropTemporary() {
   fd_ = NO_FILE;
   if (!tempName_.empty()) folder_.removeFile(tempName_, ignored);
   tempName_.clear();
+  mark_.release();
 }
 
 void FileWriter::write(const std::uint8_t* data, std::size_t n) {
@@ -180,20 +221,45 @@ bool FileWriter::adopt(const TemporaryFile& file) {
     if (done_ || fd_ == NO_FILE || queued_ > 0 || total_ > 0) return false;
   }
   if (!file.linkable()) return false;
+  // The linked file has a temporary name in the writer's folder, which the
+  // journal names.
+  auto mark = unnamed_ ? TemporaryJournal::note(folder_.path()) : std::move(mark_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string linked = temporaryName(name_);
     bool taken = false;
     FileHandle fd = folder_.linkFile(file.handle(), linked, taken);
     if (fd == NO_FILE) {
       if (taken) continue;
-      return false;
+      break;
     }
-    // The empty temporary file gives way to the linked one.
+    // The empty file gives way to the linked one.
     dropTemporary();
+    mark_ = std::move(mark);
+    unnamed_ = false;
     fd_ = fd;
     tempName_ = linked;
     total_ = written_ = static_cast<double>(file.written());
     return true;
+  }
+  if (!unnamed_) mark_ = std::move(mark);
+  return false;
+}
+
+bool FileWriter::nameUnnamed(std::string& error) {
+  bool taken = false;
+  if (folder_.giveName(fd_, name_, taken, error)) return true;
+  if (!taken) return false;
+  // Something has come to have the name since the writer was opened: the
+  // file takes it the way a temporary file does, by a rename over it.
+  mark_ = TemporaryJournal::note(folder_.path());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string linked = temporaryName(name_);
+    if (folder_.giveName(fd_, linked, taken, error)) {
+      tempName_ = linked;
+      unnamed_ = false;
+      return folder_.replace(tempName_, name_, error);
+    }
+    if (!taken) break;
   }
   return false;
 }
@@ -402,15 +468,25 @@ void FileWriter::commit() {
   }
   done_ = true;
   std::string error;
-  bool ok = closeFile(fd_, error);
+  bool ok = true;
+  if (unnamed_) {
+    // Named while open, then closed (file systems that hold back a write
+    // error until the close make no unnamed files).
+    ok = nameUnnamed(error);
+    std::string closing;
+    closeFile(fd_, closing);
+  } else {
+    ok = closeFile(fd_, error);
+    // A link at the target's name is replaced; it is never written through.
+    if (ok && !folder_.replace(tempName_, name_, error)) ok = false;
+  }
   fd_ = NO_FILE;
-  // A link at the target's name is replaced; it is never written through.
-  if (ok && !folder_.replace(tempName_, name_, error)) ok = false;
   if (!ok) {
     dropTemporary();
     throw runtime::Thrown("Could not write file:" + path_ + " (" + error + ")");
   }
   tempName_.clear();
+  mark_.release();
 }
 
 void FileWriter::abandon() {

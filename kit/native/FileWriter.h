@@ -1,15 +1,18 @@
 #pragma once
 // Writing one file so that it is replaced whole or not at all: the bytes go
-// to a temporary file beside the target, which commit() renames over it.
+// to a temporary file beside the target, which commit() renames over it (a
+// new file, where the system allows, to a file with no name at all, which
+// commit() names).
 // A writer that is dropped without commit(), or whose write fails, removes
 // its temporary file at once, so a failed write leaves the old file (or none)
 // in place and nothing beside it. Temporary files are named with
-// TEMPORARY_PREFIX; those that a run ended early (a kill, an exit) left in a
-// folder are removed the first time a later run writes there.
+// TEMPORARY_PREFIX; those that a run ended early (a kill, an exit) left
+// are removed by the next run (TemporaryJournal).
 //
-// Beneath a storage folder (FileSystem) the target's folder is reached
-// through no symbolic link, and the temporary file and the rename never
-// follow one.
+// A link at the target's name that leads to a file has that file replaced,
+// in its own folder; any other link there is itself replaced. Beneath a
+// storage folder (FileSystem) a folder at the target's name is removed
+// first, with all it holds.
 //
 // Writes run either on the calling thread (write) or on the kit's one file
 // worker thread (writeAsync), which reports through callbacks that run on
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "native/Folder.h"
+#include "native/TemporaryJournal.h"
 
 namespace kit::native {
 
@@ -38,16 +42,18 @@ public:
   using ProgressFn = std::function<void(double bytesTotal, double bytesPending)>;
   using ErrorFn = std::function<void(const std::string& message)>;
 
-  // Makes the missing parent folders (unless `makeFolders` is false: a
-  // missing folder is then a failure) and the temporary file. Throws
-  // runtime::Thrown when either cannot be made.
+  // Makes the missing parent folders and clears what stands in their way or
+  // the file's (unless `makeFolders` is false, for a writer made ahead of
+  // its turn: a missing folder or one at the file's name is then a
+  // failure), and the temporary file. Throws runtime::Thrown when either
+  // cannot be made.
   static std::shared_ptr<FileWriter> open(const std::string& path, bool makeFolders = true);
   ~FileWriter();
   FileWriter(const FileWriter&) = delete;
 
   const std::string& path() const { return path_; }
 
-  inline static const std::string TEMPORARY_PREFIX = ".sns-partial-";
+  inline static const std::string TEMPORARY_PREFIX = TemporaryJournal::PARTIAL_PREFIX;
 
   // Blocking write; throws runtime::Thrown on failure.
   void write(const std::uint8_t* data, std::size_t n);
@@ -97,15 +103,24 @@ public:
   void abandon();
   // Whether a queued write has failed; its message has gone to the error callback.
   bool failed() const;
-  // Throws what open() would throw now if the target has become a folder
-  // since this writer was opened; the writer is not to be used then.
-  void checkTarget();
+  // At the file's turn, for a writer made ahead of it: a folder that has
+  // come to stand at the target's name is cleared as open() clears it, or
+  // what open() would throw is thrown (the writer is not to be used then).
+  // What stands at the name now.
+  Folder::Kind checkTarget(bool clear = true);
+  // FileSystem::clearings() when the writer was opened: a later removal may
+  // have taken its folder.
+  std::uint64_t clearingsAtOpen() const { return clearings_; }
 
 private:
   explicit FileWriter(std::string path) : path_(std::move(path)) {}
   void waitIdle();
   void runJob(const std::uint8_t* data, std::size_t size);
   void dropTemporary();
+  // The target is a link: a linked file is replaced in its own folder.
+  void followLink();
+  // commit() of an unnamed file: it takes the target's name.
+  bool nameUnnamed(std::string& error);
   void runSourceJob(const Source& source, bool counted);
   // A write on the calling thread: begun (counted as queued) and ended.
   void beginHere(std::optional<std::size_t> expected);
@@ -116,10 +131,13 @@ private:
   friend class WriteAhead;
 
   std::string path_;
-  std::string name_;      // the target's name in its folder
+  std::string name_;      // the target's name in its folder (a linked file's in its own)
   std::string tempName_;  // the temporary file's name in that folder
   Folder folder_;
   FileHandle fd_ = NO_FILE;
+  TemporaryJournal::Mark mark_;  // while the temporary file exists
+  bool unnamed_ = false;          // the file has no name yet (createUnnamedFile)
+  std::uint64_t clearings_ = 0;
   bool done_ = false;  // committed or abandoned
 
   mutable std::mutex mutex_;

@@ -1,14 +1,16 @@
 #pragma once
 // The system calls the file classes stand on: an open folder worked in by
-// name, and open files written through a handle. kit/native/posix and
-// kit/native/windows implement it. Paths are UTF-8 with '/' between
-// components; a name inside a folder is one component.
+// name, and open files read and written through a handle. kit/native/posix
+// and kit/native/windows implement it. Paths are UTF-8 with '/' between
+// components; a name inside a folder is one component. Links are followed
+// on the way to a folder and to a file that is read; a name's own kind, a
+// removal and a rename take a link itself.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 namespace kit::native {
@@ -19,12 +21,25 @@ constexpr FileHandle NO_FILE = -1;
 
 // Writes all `n` bytes; false with the system's reason in `error`.
 bool writeAll(FileHandle file, const std::uint8_t* data, std::size_t n, std::string& error);
+// Reads up to `n` bytes; the count read (0 at the end), or -1 with the reason.
+long long readSome(FileHandle file, std::uint8_t* data, std::size_t n, std::string& error);
 // Closes the file; false with the reason when its last bytes could not be kept.
 bool closeFile(FileHandle file, std::string& error);
+// Opens a regular file for reading, with its size; NO_FILE with the reason
+// for anything else (a folder, a pipe: never waited on).
+FileHandle openForReading(const std::string& path, std::uint64_t& size, std::string& error);
 
-// Whether something is at the path (links followed), and whether it is a folder.
+// Opens the file at `path` for reading and writing from its start, made
+// when missing, and holds it so that no other process can while the handle
+// is open; NO_FILE when it cannot, `heldElsewhere` telling whether another
+// process holds it.
+FileHandle openHeldFile(const std::string& path, bool& heldElsewhere, std::string& error);
+
+// Whether something is at the path, whether it is a folder, whether it is a
+// regular file (links followed).
 bool pathExists(const std::string& path);
 bool pathIsFolder(const std::string& path);
+bool pathIsRegularFile(const std::string& path);
 // The characters that separate a path's components here.
 extern const char* const PATH_SEPARATORS;
 // The path in the system's own separators, for what leaves the process.
@@ -32,30 +47,22 @@ std::string systemPath(std::string path);
 // Makes the folder and its missing parents, following links.
 std::error_code createFolders(const std::string& path);
 
-// A folder held open for work by name inside it. On POSIX a descriptor
-// (openat and the like). On Windows the folder's path, with the folder and
-// every folder entered on the way to it held open without delete sharing,
-// so that none of them can be renamed, removed or swapped for a link while
-// the work goes on.
+// A folder held open for work by name inside it: on POSIX a descriptor
+// (openat and the like), on Windows the folder's full path. Copies share
+// what they hold.
 class Folder {
 public:
-  Folder() = default;
-  ~Folder();
-  Folder(Folder&& other) noexcept { *this = std::move(other); }
-  Folder& operator=(Folder&& other) noexcept {
-    std::swap(path_, other.path_);
-    std::swap(handles_, other.handles_);
-    return *this;
-  }
+  bool isOpen() const { return handle_ != nullptr; }
+  // The folder's path, with a trailing '/'.
+  const std::string& path() const { return path_; }
 
-  bool isOpen() const { return !handles_.empty(); }
-
-  // Opens the folder at `path`, following links; false with the reason.
+  // Opens the folder at `path`; false with the reason.
   bool open(const std::string& path, std::string& error);
-  // Moves to the folder `name` inside this one, never through a link, making
-  // it first when missing and `create`. On failure stays where it was, with
-  // the reason ("a symbolic link" for a link) in `error`.
-  bool enter(const std::string& name, bool create, std::string& error);
+  // Moves to the folder `name` inside this one, making it first when it is
+  // missing and `create`. On failure stays where it was, with the reason in
+  // `error`; `inTheWay` tells whether something other than a folder (a
+  // file, a link to one) has the name.
+  bool enter(const std::string& name, bool create, std::string& error, bool* inTheWay = nullptr);
 
   enum class Kind { missing, file, folder, link, other };
   // What `name` itself is, a link not followed.
@@ -65,6 +72,14 @@ public:
   // Makes `name` as a new file opened for writing, never through a link;
   // NO_FILE when it cannot, `taken` telling whether something had the name.
   FileHandle createFile(const std::string& name, bool& taken, std::string& error) const;
+  // A new file in this folder with no name yet, opened for writing: it
+  // gets one from giveName, or is gone when its handle closes, however the
+  // process ends; NO_FILE where the system makes no such file (Windows,
+  // some file systems).
+  FileHandle createUnnamedFile(std::string& error) const;
+  // Gives a file of createUnnamedFile the name `name`, made only when
+  // nothing has it (`taken` otherwise).
+  bool giveName(FileHandle unnamed, const std::string& name, bool& taken, std::string& error) const;
   // Gives a nameless file (createNamelessFile with `linkable`) the name
   // `name` here, made only when nothing has it, and opens it for writing
   // at its end with the usual mode; NO_FILE when it cannot, `taken` telling
@@ -73,15 +88,20 @@ public:
   // Removes the file or link `name` itself, never a folder; nothing at the
   // name counts as removed.
   bool removeFile(const std::string& name, std::string& error) const;
+  // Removes the folder `name` and everything in it; a link in it is removed
+  // itself, never followed. Nothing at the name counts as removed.
+  bool removeTree(const std::string& name, std::string& error) const;
   // Puts `from` in the place of `to` in one step; a link at `to` is
   // replaced, never written through.
   bool replace(const std::string& from, const std::string& to, std::string& error) const;
+  // The regular file that the link `name` leads to, as a full path; empty
+  // when it leads to anything else or nowhere.
+  std::string linkTarget(const std::string& name) const;
 
 private:
-  void close();
-
-  std::string path_;                 // with a trailing '/'
-  std::vector<FileHandle> handles_;  // the folder's own last
+  struct Handle;  // what the platform holds of the folder
+  std::shared_ptr<Handle> handle_;
+  std::string path_;
 };
 
 }  // namespace kit::native

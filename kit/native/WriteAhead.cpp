@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "native/FileSystem.h"
 #include "native/Loop.h"
 #include "runtime/Thrown.h"
 
@@ -70,6 +71,8 @@ void WriteAhead::run() {
 void WriteAhead::start(std::size_t index, std::unique_lock<std::mutex>& lock) {
   Slot& slot = slots_[index];
   slot.state = State::Opening;
+  // One thread woken at a time: it passes the word on while there is more.
+  if (nextSlot() >= 0) wake_.notify_one();
   std::string path = slot.file.path;
   std::size_t turn = turn_;
   lock.unlock();
@@ -121,12 +124,19 @@ std::shared_ptr<FileWriter> WriteAhead::take(std::size_t index) {
   std::unique_lock lock(mutex_);
   if (index >= slots_.size()) return nullptr;
   turn_ = std::max(turn_, index);
-  wake_.notify_all();
+  wake_.notify_one();
   Slot& slot = slots_[index];
   changed_.wait(lock, [&] { return slot.state != State::Opening; });
   std::shared_ptr<FileWriter> writer;
   if (slot.state == State::Open) writer = std::move(slot.writer);
   slot.state = State::Taken;
+  lock.unlock();
+  // Something was removed out of the way of a write since this one was
+  // made: its folder may have gone with it, so the caller writes it afresh.
+  if (writer && writer->clearingsAtOpen() != FileSystem::clearings()) {
+    writer->abandon();
+    writer.reset();
+  }
   return writer;
 }
 

@@ -8,8 +8,11 @@
 // and its bytes. The writer's reports wait for their callbacks, which the
 // caller sets at the file's turn, and the rename is the caller's commit. A
 // file whose folder does not exist yet is not started ahead (making the
-// folder would show); nor is one whose opening fails: take() returns null for
-// it and the caller writes it the ordinary way, when its turn comes.
+// folder would show); nor is one whose opening fails (a folder at its name,
+// which only its turn may clear): take() returns null for it and the caller
+// writes it the ordinary way, when its turn comes. So it does for a file
+// made before something was cleared out of the way of a write
+// (FileSystem::clearings), which may have taken its folder.
 
 #include <atomic>
 #include <condition_variable>

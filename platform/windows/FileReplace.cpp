@@ -7,11 +7,11 @@
 namespace platform {
 
 using windows::errorText;
-using windows::toUtf16;
+using windows::toLongPath;
 
 bool replaceFile(const std::string& temporary, const std::string& target, std::string& error) {
-  const auto from = toUtf16(temporary);
-  const auto to = toUtf16(target);
+  const auto from = toLongPath(temporary);
+  const auto to = toLongPath(target);
   if (!from || !to) {
     error = "the path is not valid UTF-8";
     return false;

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "platform/WindowsPath.h"
+
 namespace platform::windows {
 
 std::optional<std::wstring> toUtf16(std::string_view utf8) {
@@ -19,6 +21,22 @@ std::optional<std::wstring> toUtf16(std::string_view utf8) {
   // silently mean another file.
   if (wide.find(L'\0') != std::wstring::npos) return std::nullopt;
   return wide;
+}
+
+std::optional<std::wstring> toLongPath(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
+  std::string current;
+  // Only a relative path needs the current folder.
+  bool absolute = (utf8.size() >= 3 && utf8[1] == ':' && (utf8[2] == '\\' || utf8[2] == '/')) ||
+                  (utf8.size() >= 2 && (utf8[0] == '\\' || utf8[0] == '/') && (utf8[1] == '\\' || utf8[1] == '/'));
+  if (!absolute) {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring wide(n, L'\0');
+    n = GetCurrentDirectoryW(n, wide.data());
+    wide.resize(n);
+    current = toUtf8(wide);
+  }
+  return toUtf16(platform::windowsLongPath(utf8, current));
 }
 
 std::string toUtf8(std::wstring_view utf16) {

@@ -289,31 +289,51 @@ void Updater::_searchForMissingFiles(std::vector<std::string>& paths) {
   }
 }
 
+namespace {
+// A name that Win32 would not keep as it stands: it drops a trailing dot or
+// space, and takes a reserved device name (before any extension, spaces
+// before the dot ignored) for the device. Refused everywhere, so that one
+// manifest names the same files on every platform.
+bool windowsRewrites(std::string_view segment) {
+  if (segment.back() == '.' || segment.back() == ' ') return true;
+  std::string_view stem = segment.substr(0, segment.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string name;
+  for (char c : stem) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (name == "con" || name == "prn" || name == "aux" || name == "nul" || name == "conin$" || name == "conout$")
+    return true;
+  if (name.size() < 4 || (name.compare(0, 3, "com") != 0 && name.compare(0, 3, "lpt") != 0)) return false;
+  std::string_view digit = std::string_view(name).substr(3);
+  // A digit, or a superscript one, two or three (U+00B9, U+00B2, U+00B3).
+  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xc2\xb9" || digit == "\xc2\xb2" ||
+         digit == "\xc2\xb3";
+}
+}  // namespace
+
 std::optional<std::string> Updater::__dataPath(const std::string& path) {
   for (unsigned char c : path)
     if (c < 0x20 || c == 0x7f || c == ':') return std::nullopt;
-  const std::string joined = "data" + path;
-  std::vector<std::string> kept;
+  // "data\" + path: a path without its leading separator lies in "data" too.
+  std::vector<std::string_view> kept;
   std::size_t from = 0;
-  while (from <= joined.size()) {
-    std::size_t end = joined.find_first_of("/\\", from);
-    if (end == std::string::npos) end = joined.size();
-    std::string segment = joined.substr(from, end - from);
+  while (from <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", from);
+    if (end == std::string::npos) end = path.size();
+    std::string_view segment(path.data() + from, end - from);
     from = end + 1;
-    if (kept.empty()) {
-      // The path's own first segment merges with "data": it must be empty.
-      if (segment != "data") return std::nullopt;
-      kept.push_back(segment);
-    } else if (segment == "..") {
-      if (kept.size() == 1) return std::nullopt;
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") {
+      if (kept.empty()) return std::nullopt;
       kept.pop_back();
-    } else if (!segment.empty() && segment != ".") {
+    } else if (windowsRewrites(segment)) {
+      return std::nullopt;
+    } else {
       kept.push_back(segment);
     }
   }
-  if (kept.size() < 2) return std::nullopt;
-  std::string out = kept[0];
-  for (std::size_t i = 1; i < kept.size(); ++i) out += "/" + kept[i];
+  if (kept.empty()) return std::nullopt;
+  std::string out = "data";
+  for (auto segment : kept) (out += '/') += segment;
   return out;
 }
 

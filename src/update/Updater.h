@@ -93,13 +93,16 @@ public:
   // timer's value `now`.
   static void __takeSpeedSample(double bytesLoaded);
   static void __takeSpeedSampleAt(double bytesLoaded, int now);
-  // Where a manifest path lies below the storage folder: "data" + path,
-  // joined once, with either separator, "." and ".." resolved and repeated
-  // separators collapsed ("\sub dir\x" gives "data/sub dir/x"). The
-  // repair's existence test, the write and the URL all take this one path.
-  // Null when it would not lie strictly inside "data": a first segment that
-  // is not empty, a colon (a drive letter), NUL or another control
-  // character, a climb out of "data" at any point, or "data" itself.
+  // Where a manifest path lies below the storage folder: "data\" + path,
+  // with either separator, "." and ".." resolved and repeated separators
+  // collapsed ("\sub dir\x" and "sub dir\x" both give "data/sub dir/x").
+  // The repair's existence test, the write and the URL all take this one
+  // path. Null when it would not lie strictly inside "data": a colon (a
+  // drive letter, a stream), NUL or another control character, a climb out
+  // of "data" at any point, "data" itself, or a segment that Windows would
+  // rewrite or take for a device (ending in a dot or a space; CON, PRN,
+  // AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$ before any extension), the
+  // same on every platform.
   static std::optional<std::string> __dataPath(const std::string& path);
   // The URL of a single game file, from its path below the storage folder.
   static std::string __fileURL(const std::optional<std::string>& dataPath, const std::string& dataFile);

@@ -1,8 +1,8 @@
 """What the launcher writes and starts stays sound against a hostile server and a damaged disk.
 
-Manifest paths that lead out of data, links in the storage folder, deeply
-nested JSON, temporary files left by failed or killed runs, and programs that
-fail their signature check.
+Manifest paths that lead out of data, deeply nested JSON, temporary files
+left by failed or killed runs, and programs that fail their signature check
+(links and things in the way on the player's disk: test_disk.py).
 """
 
 import json
@@ -59,8 +59,8 @@ class Installed(LauncherTest):
 class ManifestPaths(Installed):
     # Each road out of data, and what the old join made of it.
     roads_out = [
-        "_\\..\\patch\\patcher.exe",      # "data_" merged, then up: patch\ beside the patcher
-        "NAME.txt",                        # dataNAME.txt in the storage folder
+        "_\\..\\..\\patch\\patcher.exe",  # up out of data, into patch\ beside the patcher
+        "..\\evil.txt",
         "\\..\\evil.txt",
         "\\..\\..\\..\\evil.txt",
         "\\a\\..\\..\\evil.txt",
@@ -73,6 +73,16 @@ class ManifestPaths(Installed):
         "",
         "\\",
         "\\.",
+        # Names that Windows rewrites: another file, or a device.
+        "\\Solvara.exe.",
+        "\\Solvara.exe ",
+        "\\a.txt.. ",
+        "\\dir.\\b.txt",
+        "\\nul.txt",
+        "\\CON",
+        "\\COM1",
+        "\\dir\\LPT1.log",
+        "\\CONIN$",
     ]
 
     def test_roads_out_of_data_are_refused_and_never_requested(self):
@@ -91,7 +101,7 @@ class ManifestPaths(Installed):
 
     def test_a_refused_php_path_is_skipped_like_its_failed_download(self):
         before = [p for p in tree(self.storage_home) if not p.endswith("manifest.dat")]
-        self.publish_entry("_\\..\\patch\\page.php", b"<?php")
+        self.publish_entry("_\\..\\..\\patch\\page.php", b"<?php")
         self.run_launcher(*ARGS)
         self.assertEqual(self.code, 0, self.stderr)
         self.assertNoMessageBox()
@@ -118,51 +128,32 @@ class ManifestPaths(Installed):
         self.assertEqual(self.requested_paths(), ["/update/manifest.json"])
 
 
-@unittest.skipIf(WINDOWS, "under Wine a Unix symbolic link looks like a plain folder or file, not a Windows link")
-class Links(Installed):
-    def setUp(self):
-        super().setUp()
-        self.outside = self.tmp / "outside"
-        self.outside.mkdir()
+class PathsWithoutTheLeadingBackslash(LauncherTest):
+    """A manifest path written as "readme.txt" is data\\readme.txt, as "\\readme.txt" is."""
 
-    def test_no_write_through_a_link_under_data(self):
-        os.symlink(self.outside, self.installed("linkdir"))
-        self.publish_entry("\\linkdir\\evil.txt", b"payload")
-        (self.root / "data" / "linkdir").mkdir()
-        (self.root / "data" / "linkdir" / "evil.txt").write_bytes(b"payload")
-        self.run_launcher(*ARGS, wait_for_game=False)
-        self.assertMessageBox("Error", "Could not create directory:")
-        self.assertEqual(list(self.outside.iterdir()), [])
-        self.assertFalse(self.args_file.exists())
-
-    def test_no_write_through_data_that_is_itself_a_link(self):
-        (self.storage / "data").rename(self.tmp / "old-data")
-        os.symlink(self.outside, self.storage / "data")
-        self.run_launcher(*ARGS, wait_for_game=False)
-        self.assertIn("/game.zip", self.requested_paths())
-        self.assertMessageBox("Error", "Could not create directory:")
-        self.assertIn("data: a symbolic link", self.stderr)
-        self.assertEqual(list(self.outside.iterdir()), [])
-        self.assertFalse(self.args_file.exists())
-
-    def test_a_folder_or_link_in_place_of_a_file_counts_as_missing(self):
-        # A link to a good copy outside: fetched again, and the link replaced by the file.
-        good = self.outside / "Solvara.exe"
-        good.write_bytes(self.installed("Solvara.exe").read_bytes())
-        self.installed("Solvara.exe").unlink()
-        os.symlink(good, self.installed("Solvara.exe"))
+    def test_found_where_the_install_put_it_and_fetched_there_when_missing(self):
+        game = Game(self.tmp / "game", {"readme.txt": b"read me", "dir/b.txt": b"bravo"})
+        game.archive(self.root / "game.zip")
+        self.publish_files(game)
+        entries = [dict(e, path=e["path"].lstrip("\\")) if e["path"] != "\\Solvara.exe" else e
+                   for e in game.entries()]
+        self.assertIn("readme.txt", [e["path"] for e in entries])
+        self.publish(self.manifest_for(game, entries=entries))
         self.run_launcher(*ARGS)
         self.assertEqual(self.code, 0, self.stderr)
-        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/data/Solvara.exe"])
-        self.assertFalse(self.installed("Solvara.exe").is_symlink())
-        self.assertEqual(self.installed("Solvara.exe").read_bytes(), self.game.files["Solvara.exe"])
+        self.assertNoMessageBox()
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/game.zip"])
         self.assertEqual(self.game_record()["args"], ARGS)
-        # A folder: fetched too (the write then finds the folder in its way).
-        self.next_run()
-        self.installed("a.txt").unlink()
-        self.installed("a.txt").mkdir()
-        self.run_launcher(*ARGS, wait_for_game=False)
-        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/data/a.txt"])
+        # The repair finds them, and fetches one that is gone to the same place.
+        self.installed("dir/b.txt").unlink()
+        self.args_file.unlink()
+        self.server.clear_requests()
+        self.run_launcher(*ARGS)
+        self.assertEqual(self.code, 0, self.stderr)
+        self.assertEqual(self.requested_paths(), ["/update/manifest.json", "/data/dir/b.txt"])
+        self.assertEqual(self.installed("dir/b.txt").read_bytes(), b"bravo")
+        self.assertFalse((self.storage / "datadir").exists())
+        self.assertEqual(self.game_record()["args"], ARGS)
 
 
 class DeepJson(LauncherTest):
@@ -279,6 +270,12 @@ class BigGame(LauncherTest):
 @unittest.skipIf(WINDOWS, "the file-size limit that kills the run would bind the wineserver too")
 class KilledRun(BigGame):
     def test_a_launcher_killed_mid_install_leaves_nothing_for_the_next_run(self):
+        # An install over the files already there (their local copy lost):
+        # the new bytes wait under temporary names (a new file may have no
+        # name at all until it is whole), and the big one is cut short.
+        for name in self.game.files:
+            self.installed(name).parent.mkdir(parents=True, exist_ok=True)
+            self.installed(name).write_bytes(b"old")
         self.run_launcher(*ARGS, wait_for_game=False, preexec_fn=limit_file_size(self.room))
         self.assertEqual(self.code, -signal.SIGXFSZ, self.stderr)
         self.assertNotEqual(self.temporaries(), [])  # what a killed run leaves

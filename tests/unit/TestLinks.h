@@ -14,5 +14,8 @@ bool makeLink(const std::filesystem::path& target, const std::filesystem::path& 
 bool isLink(const std::filesystem::path& at);
 // Removes the link `at` itself, never what it leads to.
 bool removeLink(const std::filesystem::path& at);
+// Whether the links are the host's, made outside the system under test
+// (Wine): seen as links, but no Windows call removes one itself.
+bool linksAreTheHosts();
 
 }  // namespace testing_support

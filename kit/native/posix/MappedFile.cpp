@@ -1,4 +1,5 @@
 #include "native/MappedFile.h"
+#include "native/TemporaryJournal.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -23,7 +24,7 @@ FileHandle createNamelessFile(const std::string& folder, bool& linkable, std::st
 #endif
   std::string name = folder;
   if (!name.empty() && name.back() != '/') name += '/';
-  name += ".sns-download-XXXXXX";
+  name += TemporaryJournal::DOWNLOAD_PREFIX + "XXXXXX";
   std::vector<char> buf(name.begin(), name.end());
   buf.push_back('\0');
   int fd = ::mkostemp(buf.data(), O_CLOEXEC);

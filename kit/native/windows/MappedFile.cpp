@@ -1,4 +1,5 @@
 #include "native/MappedFile.h"
+#include "native/TemporaryJournal.h"
 
 #include <windows.h>
 
@@ -10,7 +11,7 @@
 namespace kit::native {
 
 using platform::windows::errorText;
-using platform::windows::toUtf16;
+using platform::windows::toLongPath;
 
 FileHandle createNamelessFile(const std::string& folder, bool& linkable, std::string& error) {
   // A file that goes when its handle closes cannot be given a name again.
@@ -21,12 +22,12 @@ FileHandle createNamelessFile(const std::string& folder, bool& linkable, std::st
   std::string base = folder;
   if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = base + ".sns-download-";
+    std::string name = base + TemporaryJournal::DOWNLOAD_PREFIX;
     {
       std::lock_guard lock(mutex);
       for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
     }
-    auto wide = toUtf16(name);
+    auto wide = toLongPath(name);
     if (!wide) {
       error = "the folder's name is not valid UTF-8";
       return NO_FILE;

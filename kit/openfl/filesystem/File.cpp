@@ -16,7 +16,8 @@ std::string File::normalise(const std::string& path) {
   out.reserve(path.size());
   for (char c : path) {
     if (c == '\\') c = '/';
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    // A network path keeps its leading pair.
+    if (c == '/' && !out.empty() && out.back() == '/' && out.size() > 1) continue;
     out += c;
   }
   return out;

@@ -10,7 +10,8 @@ namespace openfl::filesystem {
 
 class File : public runtime::Object {
 public:
-  // "\" and "/" are taken alike; repeated separators collapse into one.
+  // "\" and "/" are taken alike; repeated separators collapse into one,
+  // but for the two that begin a network path ("\\server\share").
   explicit File(std::string nativePath = "");
 
   // The application's storage folder (company/file of the application's
@@ -27,8 +28,7 @@ public:
   std::string get_nativePath() const { return nativePath_; }
   bool get_exists() const;
   bool get_isDirectory() const;
-  // A regular file, not a folder or a link; beneath the storage folder also
-  // reached through no link.
+  // A regular file, not a folder or anything else (links followed).
   bool __isRegularFile() const;
   // Removes the file (or a link itself, never a folder). False when
   // something is still there.
@@ -41,7 +41,8 @@ public:
   // failure. Throws "Could not create directory:" + path otherwise.
   void createDirectory() const;
 
-  // The form every path takes here: "/" separators, none repeated.
+  // The form every path takes here: "/" separators, none repeated but a
+  // leading pair.
   static std::string normalise(const std::string& path);
 
   inline static const std::string CREATE_DIRECTORY_FAILED = "Could not create directory:";

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "native/Loop.h"
-#include "native/ReadOnlyFile.h"
 #include "native/TemporaryFile.h"
 #include "openfl/events/ErrorEvent.h"
 #include "openfl/events/OutputProgressEvent.h"
@@ -16,7 +15,8 @@ using openfl::events::IOErrorEvent;
 using openfl::events::OutputProgressEvent;
 
 FileStream::~FileStream() {
-  if (in_) std::fclose(in_);
+  std::string ignored;
+  if (in_ != kit::native::NO_FILE) kit::native::closeFile(in_, ignored);
   // An unclosed writer drops its temporary file when it goes.
 }
 
@@ -26,11 +26,13 @@ void FileStream::open(const std::shared_ptr<File>& file, const std::string& file
   async_ = false;
   if (path.empty()) throw runtime::Thrown(OPEN_FAILED + path);
   if (fileMode == FileMode::READ) {
+    // Only a regular file is read: a folder or a pipe in its place fails
+    // here, at once.
+    std::uint64_t size = 0;
     std::string error;
-    std::size_t size = 0;
-    in_ = kit::native::openReadOnly(path, size, error);
-    if (!in_) throw runtime::Thrown(OPEN_FAILED + path + " (" + error + ")");
-    inSize_ = size;
+    in_ = kit::native::openForReading(path, size, error);
+    if (in_ == kit::native::NO_FILE) throw runtime::Thrown(OPEN_FAILED + path + " (" + error + ")");
+    inSize_ = static_cast<std::size_t>(size);
     inPos_ = 0;
   } else if (fileMode == FileMode::WRITE) {
     writer_ = kit::native::FileWriter::open(path);
@@ -84,13 +86,17 @@ void FileStream::dispatchIOError(const std::string& text) {
 }
 
 void FileStream::readBytes(openfl::utils::ByteArray& bytes, std::size_t offset, std::size_t length) {
-  if (!in_) throw runtime::Thrown(NOT_OPEN);
+  if (in_ == kit::native::NO_FILE) throw runtime::Thrown(NOT_OPEN);
   std::size_t available = get_bytesAvailable();
   if (length == 0) length = available;
-  if (length > available) throw runtime::Thrown("End of file was encountered.");
+  if (length > available) throw runtime::Thrown(END_OF_FILE);
   if (bytes.b.size() < offset + length) bytes.b.resize(offset + length);
-  if (length && std::fread(bytes.b.data() + offset, 1, length, in_) != length)
-    throw runtime::Thrown("End of file was encountered.");
+  for (std::size_t done = 0; done < length;) {
+    std::string error;
+    long long n = kit::native::readSome(in_, bytes.b.data() + offset + done, length - done, error);
+    if (n <= 0) throw runtime::Thrown(END_OF_FILE);
+    done += static_cast<std::size_t>(n);
+  }
   inPos_ += length;
 }
 
@@ -156,12 +162,15 @@ void FileStream::__writeFrom(kit::native::FileWriter::Source source, std::option
   writer_->writeAsyncFrom(std::move(source), expected, keep);
 }
 
-std::size_t FileStream::get_bytesAvailable() const { return in_ && inPos_ < inSize_ ? inSize_ - inPos_ : 0; }
+std::size_t FileStream::get_bytesAvailable() const {
+  return in_ != kit::native::NO_FILE && inPos_ < inSize_ ? inSize_ - inPos_ : 0;
+}
 
 void FileStream::close() {
-  if (in_) {
-    std::fclose(in_);
-    in_ = nullptr;
+  if (in_ != kit::native::NO_FILE) {
+    std::string ignored;
+    kit::native::closeFile(in_, ignored);
+    in_ = kit::native::NO_FILE;
     inSize_ = inPos_ = 0;
   }
   auto writer = std::move(writer_);

@@ -12,7 +12,6 @@
 // "read" with open(): blocking reads from the file's start.
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +66,7 @@ public:
 
   inline static const std::string OPEN_FAILED = "Could not open file:";
   inline static const std::string NOT_OPEN = "The stream is not open";
+  inline static const std::string END_OF_FILE = "End of file was encountered.";
 
 private:
   void write(const std::uint8_t* data, std::size_t n);
@@ -77,7 +77,7 @@ private:
   bool async_ = false;
   std::shared_ptr<kit::native::FileWriter> writer_;
   std::shared_ptr<FileStream> writing_;
-  std::FILE* in_ = nullptr;
+  kit::native::FileHandle in_ = kit::native::NO_FILE;
   std::size_t inSize_ = 0;
   std::size_t inPos_ = 0;
 };

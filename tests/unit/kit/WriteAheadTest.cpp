@@ -13,6 +13,7 @@
 
 #include "TestFiles.h"
 #include "native/Loop.h"
+#include "native/Folder.h"
 #include "native/WriteAhead.h"
 #include "runtime/Thrown.h"
 
@@ -22,6 +23,7 @@ using kit::native::WriteAhead;
 using testing_support::namesIn;
 using testing_support::readText;
 using testing_support::TempDir;
+using testing_support::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,6 +103,17 @@ std::vector<std::string> targetsIn(const fs::path& dir) {
 
 std::size_t temporariesIn(const fs::path& dir) { return namesIn(dir).size() - targetsIn(dir).size(); }
 
+// Whether the system makes files with no name in the folder.
+bool unnamedFilesIn(const fs::path& dir) {
+  kit::native::Folder folder;
+  std::string error;
+  if (!folder.open(dir.string(), error)) return false;
+  kit::native::FileHandle file = folder.createUnnamedFile(error);
+  if (file == kit::native::NO_FILE) return false;
+  kit::native::closeFile(file, error);
+  return true;
+}
+
 struct Reports {
   std::vector<std::pair<double, double>> progress;
   std::vector<std::string> errors;
@@ -135,9 +148,10 @@ TEST(WriteAhead, GoesAheadWithinItsLimitsAndShowsFilesOnlyAsTheyAreCommitted) {
     for (std::size_t i = 0; i < c.files; ++i) list.add(dir / name(i), text(name(i) + " bytes", 3), c.inputBytes);
     WriteAhead ahead(std::move(list.files));
     EXPECT_EQ(settle(*list.started, c.ahead), c.ahead);
-    // Written ahead, but nothing has its name yet.
+    // Written ahead, but nothing has its name yet: new files have none at
+    // all where the system makes unnamed files, else a temporary one.
     EXPECT_EQ(targetsIn(dir.path()), std::vector<std::string>{});
-    EXPECT_EQ(temporariesIn(dir.path()), c.ahead);
+    EXPECT_EQ(temporariesIn(dir.path()), unnamedFilesIn(dir.path()) ? 0 : c.ahead);
 
     std::vector<std::string> committed;
     for (std::size_t i = 0; i < c.files; ++i) {
@@ -214,13 +228,15 @@ TEST(WriteAhead, GivenUpHalfWayLeavesNoTemporaries) {
   struct Case {
     const char* name;
     std::size_t taken;  // files the caller took and committed before giving up
-  } cases[] = {{"nothing taken", 0}, {"two taken", 2}};
+    bool replacing;     // the files are there already: the new bytes wait under temporary names
+  } cases[] = {{"nothing taken", 0, false}, {"two taken", 2, false}, {"two taken of twelve replaced", 2, true}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     List list;
     std::vector<std::weak_ptr<void>> kept;
     for (std::size_t i = 0; i < 12; ++i) {
+      if (c.replacing) writeFile(dir / name(i), "old");
       // Small files for the ones taken; the rest would take minutes, one
       // byte at a time.
       bool taken = i < c.taken;
@@ -238,11 +254,15 @@ TEST(WriteAhead, GivenUpHalfWayLeavesNoTemporaries) {
         w->commit();
       }
       settle(*list.started, c.taken + WriteAhead::threadsFor(12));
-      EXPECT_GT(temporariesIn(dir.path()), 0u);
+      // New files may have no name at all while they are written.
+      if (c.replacing || !unnamedFilesIn(dir.path())) {
+        EXPECT_GT(temporariesIn(dir.path()), 0u);
+      }
     }
     std::vector<std::string> expected;
-    for (std::size_t i = 0; i < c.taken; ++i) expected.push_back(name(i));
+    for (std::size_t i = 0; i < (c.replacing ? 12 : c.taken); ++i) expected.push_back(name(i));
     EXPECT_EQ(namesIn(dir.path()), expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(readText(dir / name(i)), i < c.taken ? "done" : "old");
     // What the files kept alive is let go on the main loop.
     EXPECT_TRUE(Loop::main().runUntil(
         [&] {

@@ -15,4 +15,6 @@ bool removeLink(const std::filesystem::path& at) {
   return isLink(at) && std::filesystem::remove(at, ec);
 }
 
+bool linksAreTheHosts() { return false; }
+
 }  // namespace testing_support

@@ -97,6 +97,9 @@ TEST(UpdaterFiles, UrlOfASingleFile) {
       {"https://h/d", "\\a+b&c.txt", "https://h/d/a+b&c.txt"},
       // The URL names the file that is written, not the path as the manifest spells it.
       {"https://h/d", "\\a\\\\b\\.\\c\\..\\d.txt", "https://h/d/a/b/d.txt"},
+      // Without its leading backslash, the same file at the same URL.
+      {"https://h/data", "sub dir\\file name.ext", "https://h/data/sub%20dir/file%20name.ext"},
+      {"https://h/data", "readme.txt", "https://h/data/readme.txt"},
   };
   for (auto& c : cases) {
     auto file = Updater::__dataPath(c.path);
@@ -126,10 +129,13 @@ TEST(UpdaterFiles, ManifestPathsJoinedUnderData) {
       {"\\a\\b\\..\\..\\..\\x", nullptr},
       {"\\..\\data\\x", nullptr},  // out and back in is out
       {"_\\..\\..\\patch\\patcher.exe", nullptr},
-      {"_\\..\\x", nullptr},
-      {"NAME", nullptr},
-      {".\\x", nullptr},
       {"..\\x", nullptr},
+      {"a\\..\\..\\x", nullptr},
+      // No leading separator: "data\" + path all the same.
+      {"readme.txt", "data/readme.txt"},
+      {"sub dir\\file name.ext", "data/sub dir/file name.ext"},
+      {"_\\..\\x", "data/x"},
+      {".\\x", "data/x"},
       {"C:\\Windows\\x.dll", nullptr},
       {"\\C:\\x", nullptr},
       {"\\x.txt:stream", nullptr},
@@ -140,6 +146,8 @@ TEST(UpdaterFiles, ManifestPathsJoinedUnderData) {
       {"\\", nullptr},
       {"\\.", nullptr},
       {"\\a\\..", nullptr},
+      {".", nullptr},
+      {"a\\..", nullptr},
   };
   for (auto& c : cases) {
     auto joined = Updater::__dataPath(c.path);
@@ -149,6 +157,57 @@ TEST(UpdaterFiles, ManifestPathsJoinedUnderData) {
       EXPECT_FALSE(joined) << c.path << " -> " << joined.value_or("");
     }
   }
+}
+
+TEST(UpdaterFiles, NamesThatWindowsRewritesAreRefusedEverywhere) {
+  // Win32 drops a trailing dot or space and takes device names for devices:
+  // "\\Solvara.exe." would name data\\Solvara.exe, "\\nul.txt" the NUL device.
+  struct Case {
+    const char* path;
+    bool refused;
+  } cases[] = {
+      {"\\Solvara.exe.", true},
+      {"\\Solvara.exe ", true},
+      {"\\x.. ", true},
+      {"\\maps.\\f", true},
+      {"\\maps \\f", true},
+      {"\\...", true},
+      {"\\a\\x.\\..\\y", true},  // a segment resolved away is refused all the same
+      {"\\NUL", true},
+      {"\\nul.txt", true},
+      {"\\dir\\Nul.tar.gz", true},
+      {"\\NUL .txt", true},
+      {"\\CON", true},
+      {"\\con\\x", true},
+      {"\\PRN.log", true},
+      {"\\AUX.log", true},
+      {"\\COM1", true},
+      {"\\com0.x", true},
+      {"\\COM9", true},
+      {"\\LPT1", true},
+      {"\\lpt9.txt", true},
+      {"\\CONIN$", true},
+      {"\\conout$.txt", true},
+      {"\\COM\xc2\xb9", true},  // COM with a superscript one
+      {"\\lpt\xc2\xb2.txt", true},
+      {"\\LPT\xc2\xb3", true},
+      // Near misses are ordinary names.
+      {"\\COM10", false},
+      {"\\LPT", false},
+      {"\\COM", false},
+      {"\\COMA", false},
+      {"\\com\xc2\xb4", false},  // an acute accent, no digit
+      {"\\nully.txt", false},
+      {"\\xnul", false},
+      {"\\CONSOLE", false},
+      {"\\con$", false},
+      {"\\auxiliary\\file.txt", false},
+      {"\\a.b.c", false},
+      {"\\.hidden", false},
+      {"\\ leading space", false},
+      {"\\..\\data\\x", true},  // still a road out
+  };
+  for (auto& c : cases) EXPECT_EQ(!Updater::__dataPath(c.path), c.refused) << c.path;
 }
 
 TEST(UpdaterFiles, ByNameWithNoFileAtTheIndexThrowsAText) {

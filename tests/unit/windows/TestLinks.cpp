@@ -71,6 +71,8 @@ bool makeLink(const std::filesystem::path& target, const std::filesystem::path& 
   return runOnHost(L"/bin/ln -s", {target, at}, [&] { return isLink(at); });
 }
 
+bool linksAreTheHosts() { return wineUnixName() != nullptr; }
+
 bool removeLink(const std::filesystem::path& at) {
   if (!isLink(at)) return false;
   if (wineUnixName()) return runOnHost(L"/bin/rm -f", {at}, [&] { return ownAttributes(at) == INVALID_FILE_ATTRIBUTES; });
