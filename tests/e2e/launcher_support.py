@@ -15,12 +15,14 @@ import getpass
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 import zlib
 from pathlib import Path
 
@@ -234,6 +236,23 @@ class LauncherTest(unittest.TestCase):
 
     def requested_paths(self):
         return [line.split(" ")[1] for line in self.requests()]
+
+    def fetched(self):
+        """The files asked of the server, in the order the launcher took them up.
+
+        A few requests are in flight at once, on more than one connection, so
+        the server may log them in another order: each request is matched to
+        the launcher's trace of the file it took up, which gives the order."""
+        asked = [p for p in self.requested_paths() if p.startswith("/data/")]
+        taken = re.findall(r"^\w+\.cpp:\d+: (\\.*)$", self.stderr, re.M)
+
+        def manifest_path(request):
+            return "\\" + urllib.parse.unquote(request[len("/data/"):]).replace("/", "\\")
+
+        for request in asked:
+            self.assertIn(manifest_path(request), taken, f"{request} asked for but never taken up")
+        self.assertEqual(len(set(asked)), len(asked), f"a file asked for twice: {asked}")
+        return sorted(asked, key=lambda r: taken.index(manifest_path(r)))
 
     # --- launcher side -----------------------------------------------------
 

@@ -48,11 +48,14 @@ def bad_answers(url, size):
 
 
 def snapshot(folder):
-    """Every file below a folder with its bytes, and every folder."""
+    """Every file below a folder with its bytes, and every folder; not the
+    runs' journals, which stay for the next run to sweep by."""
     folder = Path(folder)
     out = {}
     if folder.exists():
         for p in sorted(folder.rglob("*")):
+            if p.name.startswith(".sns-journal-"):
+                continue
             rel = str(p.relative_to(folder))
             out[rel] = p.read_bytes() if p.is_file() else "folder"
     return out

@@ -44,7 +44,9 @@ class DiskTest(LauncherTest):
         self.run_launcher(*ARGS)
         self.assertEqual(self.code, 0, self.stderr)
         self.assertNoMessageBox()
-        self.assertEqual(self.requested_paths(), ["/update/manifest.json"] + fetched)
+        # A few requests go out at once: their order is the launcher's, not the server log's.
+        self.assertEqual(sorted(self.requested_paths()), sorted(["/update/manifest.json"] + fetched))
+        self.assertEqual(self.fetched(), [p for p in fetched if p.startswith("/data/")])
         self.assertEqual(self.game_record()["args"], args)
         self.args_file.unlink()
         self.server.clear_requests()

@@ -1,11 +1,8 @@
 """Changed-file updates by hash and missing-file repairs."""
 
-import json
-import re
 import unittest
-import urllib.parse
 
-from launcher_support import LauncherTest, content_hash, windows_path
+from launcher_support import LauncherTest, content_hash
 
 ARGS = ["T", "de", "DE", "entry"]
 
@@ -35,22 +32,6 @@ class InstalledGame(LauncherTest):
         self.manifest = self.manifest_for(self.game, entries=entries)
         self.publish(self.manifest)
 
-    def fetched(self):
-        """The files asked of the server, in the order the launcher took them up.
-
-        A few requests are in flight at once, on more than one connection, so
-        the server may log them in another order: each request is matched to
-        the launcher's trace of the file it took up, which gives the order."""
-        asked = [p for p in self.requested_paths() if p.startswith("/data/")]
-        taken = re.findall(r"^\w+\.cpp:\d+: (\\.*)$", self.stderr, re.M)
-
-        def manifest_path(request):
-            return "\\" + urllib.parse.unquote(request[len("/data/"):]).replace("/", "\\")
-
-        for request in asked:
-            self.assertIn(manifest_path(request), taken, f"{request} asked for but never taken up")
-        self.assertEqual(len(set(asked)), len(asked), f"a file asked for twice: {asked}")
-        return sorted(asked, key=lambda r: taken.index(manifest_path(r)))
 
 
 class ChangedFiles(InstalledGame):
