@@ -451,7 +451,8 @@ class Program {
 SignatureVerdict verifyCodeSignature(const std::string& path, const std::string& publisher,
                                      const std::string& caFile) {
   if (publisher.empty()) return refuse("no publisher configured");
-  const auto wide = toUtf16(path);
+  // A storage folder deep in a long profile passes 260 characters.
+  const auto wide = toLongPath(path);
   if (!wide) return refuse("no such file");
   const DWORD attributes = GetFileAttributesW(wide->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return refuse("no such file");

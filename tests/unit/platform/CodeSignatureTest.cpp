@@ -190,6 +190,21 @@ TEST(CodeSignature, RootsComeOnlyFromTheCaFile) {
   EXPECT_TRUE(rogue.valid) << rogue.reason;
 }
 
+// A storage folder deep in a long profile: the game's path passes the 260
+// characters that Windows' plain paths stop at.
+TEST(CodeSignature, VerifiesAProgramBeyondTheShortPathLimit) {
+  TempDir dir;
+  fs::path deep = dir.path();
+  for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
+  fs::create_directories(deep);
+  const fs::path path = prepare(dir, "pe/good.exe", nullptr, "good.exe");
+  const fs::path program = deep / "Solvara.exe";
+  fs::rename(path, program);
+  ASSERT_GT(pathText(program).size(), 260u);
+  const auto verdict = platform::verifyCodeSignature(pathText(program), kPublisher, kCaFile);
+  EXPECT_TRUE(verdict.valid) << verdict.reason;
+}
+
 TEST(CodeSignature, EmptyPublisherAcceptsNothing) {
   EXPECT_FALSE(platform::verifyCodeSignature(kFixtures + "pe/good.exe", "", kCaFile).valid);
 }
