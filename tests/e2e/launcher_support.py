@@ -201,6 +201,16 @@ class LauncherTest(unittest.TestCase):
         text = manifest if isinstance(manifest, str) else json.dumps(manifest)
         (self.root / "update" / "manifest.json").write_text(text, encoding="utf-8")
 
+    def publish_patcher(self):
+        """The server's patcher archive: a signed patcher.exe and notes\\."""
+        folder = self.tmp / "patcher"
+        folder.mkdir()
+        sign_program(find_built("record-args"), folder / "patcher.exe")
+        (folder / "notes").mkdir()
+        (folder / "notes" / "changes.txt").write_text("new launcher")
+        subprocess.run(["zip", "-q", "-r", str(self.root / "patcher.zip"), "patcher.exe", "notes"],
+                       cwd=folder, check=True)
+
     def publish_files(self, game, names=None):
         for n in (sorted(game.files) if names is None else names):
             p = self.root / "data" / n

@@ -9,7 +9,7 @@ import subprocess
 import unittest
 import zipfile
 
-from launcher_support import WINDOWS, Game, LauncherTest, find_built, sign_program
+from launcher_support import WINDOWS, Game, LauncherTest, find_built
 
 ARGS = ["T", "de", "DE", "entry"]
 PARTIAL = ".sns-partial-"
@@ -188,14 +188,8 @@ class InTheWay(DiskTest):
         self.assertInstalled()
 
     def self_update(self):
-        """Publishes a newer launcher: its patcher archive holds patcher.exe and notes\\."""
-        folder = self.tmp / "patcher"
-        folder.mkdir()
-        sign_program(find_built("record-args"), folder / "patcher.exe")
-        (folder / "notes").mkdir()
-        (folder / "notes" / "changes.txt").write_text("new launcher")
-        subprocess.run(["zip", "-q", "-r", str(self.root / "patcher.zip"), "patcher.exe", "notes"],
-                       cwd=folder, check=True)
+        """Publishes a newer launcher."""
+        self.publish_patcher()
         self.make_game()
         self.publish(self.manifest_for(self.game, patcher_version="1.0.6"))
 

@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from launcher_support import (WINDOWS, WINE_RUN, Game, LAUNCHER, LauncherTest, find_built, seen_path, sign_program,
+from launcher_support import (WINDOWS, WINE_RUN, Game, LAUNCHER, LauncherTest, find_built, seen_path,
                               wine_environment)
 
 ARGS = ["TOKEN", "en", "US", "tag"]
@@ -16,13 +16,7 @@ class VersionCheck(LauncherTest):
         super().setUp()
         self.game = Game(self.tmp / "game", {"a.txt": b"a"})
         self.game.archive(self.root / "game.zip")
-        patcher_dir = self.tmp / "patcher"
-        patcher_dir.mkdir()
-        sign_program(find_built("record-args"), patcher_dir / "patcher.exe")
-        (patcher_dir / "notes").mkdir()
-        (patcher_dir / "notes" / "changes.txt").write_text("new launcher")
-        subprocess.run(["zip", "-q", "-r", str(self.root / "patcher.zip"), "patcher.exe", "notes"],
-                       cwd=patcher_dir, check=True)
+        self.publish_patcher()
         self.patch = self.storage / "patch"
 
     def run_with(self, patcher_version, **kw):
