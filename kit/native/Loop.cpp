@@ -12,10 +12,16 @@ Loop& Loop::main() {
 Loop::Loop() : start_(Clock::now()) {}
 
 void Loop::post(std::function<void()> task) {
+  bool first;
   {
     std::lock_guard lock(mutex_);
+    first = posted_.empty();
     posted_.push_back(std::move(task));
   }
+  // Only the first task of a batch wakes the loop: the loop sleeps only after
+  // finding the queue empty, and takes the whole queue at once. A wake is a
+  // system call, on X11 a message through the X server.
+  if (!first) return;
   wakeup_.notify_all();
   if (auto* b = backend_) b->wake();
 }
