@@ -17,4 +17,10 @@ namespace platform {
 // ("\\?\", or a device's "\\.\") stays as it is; an empty path stays empty.
 std::string windowsLongPath(std::string_view path, std::string_view currentFolder);
 
+// Whether Win32 would not keep the path segment `name` as it stands: it drops
+// a trailing dot or space, and takes a reserved device name (CON, PRN, AUX,
+// NUL, COM0-9, LPT0-9 with the superscript digits, CONIN$, CONOUT$, in any
+// case, before any extension, spaces before the dot ignored) for the device.
+bool windowsRewritesName(std::string_view name);
+
 }  // namespace platform

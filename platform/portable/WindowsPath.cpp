@@ -98,4 +98,20 @@ std::string windowsLongPath(std::string_view path, std::string_view currentFolde
   return out;
 }
 
+bool windowsRewritesName(std::string_view segment) {
+  if (segment.empty()) return false;
+  if (segment.back() == '.' || segment.back() == ' ') return true;
+  std::string_view stem = segment.substr(0, segment.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string name;
+  for (char c : stem) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (name == "con" || name == "prn" || name == "aux" || name == "nul" || name == "conin$" || name == "conout$")
+    return true;
+  if (name.size() < 4 || (name.compare(0, 3, "com") != 0 && name.compare(0, 3, "lpt") != 0)) return false;
+  std::string_view digit = std::string_view(name).substr(3);
+  // A digit, or a superscript one, two or three (U+00B9, U+00B2, U+00B3).
+  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xc2\xb9" || digit == "\xc2\xb2" ||
+         digit == "\xc2\xb3";
+}
+
 }  // namespace platform

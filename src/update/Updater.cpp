@@ -22,6 +22,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/CodeSignature.h"
 #include "platform/Process.h"
+#include "platform/WindowsPath.h"
 #include "runtime/BuildSettings.h"
 #include "runtime/Json.h"
 #include "runtime/Reflect.h"
@@ -289,27 +290,6 @@ void Updater::_searchForMissingFiles(std::vector<std::string>& paths) {
   }
 }
 
-namespace {
-// A name that Win32 would not keep as it stands: it drops a trailing dot or
-// space, and takes a reserved device name (before any extension, spaces
-// before the dot ignored) for the device. Refused everywhere, so that one
-// manifest names the same files on every platform.
-bool windowsRewrites(std::string_view segment) {
-  if (segment.back() == '.' || segment.back() == ' ') return true;
-  std::string_view stem = segment.substr(0, segment.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  std::string name;
-  for (char c : stem) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (name == "con" || name == "prn" || name == "aux" || name == "nul" || name == "conin$" || name == "conout$")
-    return true;
-  if (name.size() < 4 || (name.compare(0, 3, "com") != 0 && name.compare(0, 3, "lpt") != 0)) return false;
-  std::string_view digit = std::string_view(name).substr(3);
-  // A digit, or a superscript one, two or three (U+00B9, U+00B2, U+00B3).
-  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xc2\xb9" || digit == "\xc2\xb2" ||
-         digit == "\xc2\xb3";
-}
-}  // namespace
-
 std::optional<std::string> Updater::__dataPath(const std::string& path) {
   for (unsigned char c : path)
     if (c < 0x20 || c == 0x7f || c == ':') return std::nullopt;
@@ -325,7 +305,9 @@ std::optional<std::string> Updater::__dataPath(const std::string& path) {
     if (segment == "..") {
       if (kept.empty()) return std::nullopt;
       kept.pop_back();
-    } else if (windowsRewrites(segment)) {
+    } else if (platform::windowsRewritesName(segment)) {
+      // Refused everywhere, so that one manifest names the same files on
+      // every platform.
       return std::nullopt;
     } else {
       kept.push_back(segment);

@@ -77,12 +77,15 @@ class ServerAnswers(LauncherTest):
         left = [p for p in snapshot(self.storage_home) if Path(p).name.startswith(".sns-")]
         self.assertEqual(left, [])
 
-    def assertHealthyRunRepairs(self, files):
-        self.server.set_faults({})
-        self.run_limited()
+    def assertRanAndInstalled(self, files):
         self.assertEqual(self.code, 0, self.stderr)
         self.assertNoMessageBox()
         for name, data in files.items():
             self.assertEqual(self.installed(name).read_bytes(), data, name)
+
+    def assertHealthyRunRepairs(self, files):
+        self.server.set_faults({})
+        self.run_limited()
+        self.assertRanAndInstalled(files)
         self.assertEqual(self.local_manifest()[1]["clientVersion"], self.game.version)
         self.assertEqual(self.game_record()["args"], ARGS)

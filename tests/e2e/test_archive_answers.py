@@ -52,10 +52,7 @@ class ArchiveAnswers(ServerAnswers):
         self.publish(self.manifest_for(big))
         self.server.set_faults({"/game.zip": {"rate": 4 * FLOOR}})
         self.run_limited()
-        self.assertEqual(self.code, 0, self.stderr)
-        self.assertNoMessageBox()
-        for name, data in big.files.items():
-            self.assertEqual(self.installed(name).read_bytes(), data, name)
+        self.assertRanAndInstalled(big.files)
 
 
 if __name__ == "__main__":

@@ -66,10 +66,7 @@ class FileAnswers(ServerAnswers):
         self.publish(self.manifest_for(self.game))
         self.server.set_faults({"/data/b.bin": {"rate": 4 * FLOOR}})
         self.run_limited()
-        self.assertEqual(self.code, 0, self.stderr)
-        self.assertNoMessageBox()
-        for name, data in self.new.items():
-            self.assertEqual(self.installed(name).read_bytes(), data, name)
+        self.assertRanAndInstalled(self.new)
 
 
 if __name__ == "__main__":

@@ -5,24 +5,9 @@
 #include <unordered_set>
 
 #include "hxZip/zip/ZipEntries.h"
+#include "platform/WindowsPath.h"
 
 namespace hxZip::zip {
-
-namespace {
-
-bool reservedOnWindows(std::string_view segment) {
-  // The part before the first dot names a device whatever follows it.
-  std::string_view base = segment.substr(0, segment.find('.'));
-  if (base.size() != 3 && base.size() != 4) return false;
-  char upper[4];
-  for (std::size_t i = 0; i < base.size(); ++i)
-    upper[i] = static_cast<char>(base[i] >= 'a' && base[i] <= 'z' ? base[i] - 32 : base[i]);
-  std::string_view name(upper, base.size());
-  if (name.size() == 3) return name == "CON" || name == "PRN" || name == "AUX" || name == "NUL";
-  return (name.starts_with("COM") || name.starts_with("LPT")) && name[3] >= '0' && name[3] <= '9';
-}
-
-}  // namespace
 
 bool ExtractedFiles::plain(std::string_view path) {
   if (path.empty()) return false;
@@ -31,11 +16,11 @@ bool ExtractedFiles::plain(std::string_view path) {
     std::size_t end = std::min(path.find('/', start), path.size());
     std::string_view segment = path.substr(start, end - start);
     if (segment.empty() || segment == "." || segment == "..") return false;
-    if (segment.front() == ' ' || segment.back() == ' ' || segment.back() == '.') return false;
+    if (segment.front() == ' ') return false;
     for (unsigned char c : segment)
       if (c < 0x20 || c > 0x7e || std::string_view("\\:*?\"<>|~").find(static_cast<char>(c)) != std::string_view::npos)
         return false;
-    if (reservedOnWindows(segment)) return false;
+    if (platform::windowsRewritesName(segment)) return false;
     start = end + 1;
   }
   return true;
