@@ -3,14 +3,24 @@
 # The caller sets `sources` ("NAME VERSION [orig]" entries), `prefix`,
 # `work`, a `fail` function and one `build_NAME` function per package.
 
-# Fetches every entry of `sources` that is not built yet into $work/src/NAME.
-# "orig" marks a package whose Debian diff the archive mirror does not
-# serve: its upstream tarball, checked against the .dsc, is used as it is.
-fetch_sources() {
-  # Source entries of our own beside the machine's binary entries, same suites.
+# Debian's source entries beside the machine's binary ones, same suites, and
+# their indexes fetched. Run before any `apt-get source`: by `scripts/setup`
+# before the builds start, and again by each build of these libraries for a
+# run of its own. The indexes, not the entries' file, say it is done: an
+# update that was stopped half-way leaves the file without them. Two builds
+# side by side take turns, so that neither reads the indexes while the other
+# is still fetching them.
+source_indexes() {
   local src_list=/etc/apt/sources.list.d/sns-desktop-src.sources
-  if [[ ! -f $src_list ]]; then
-    cat >"$src_list" <<'EOF'
+  local lists=/var/lib/apt/lists/deb.debian.org_debian_dists_bookworm_main_source_Sources
+  local sudo_cmd=() fd
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  compgen -G "$lists*" >/dev/null && return 0
+  mkdir -p /var/cache/sns-desktop
+  exec {fd}>/var/cache/sns-desktop/.sources.lock
+  lock_saying "$fd" "Debian's source indexes, fetched by another build" "it takes under a minute"
+  if ! compgen -G "$lists*" >/dev/null; then
+    [[ -f $src_list ]] || "${sudo_cmd[@]}" tee "$src_list" >/dev/null <<'EOF'
 # Debian source packages for scripts/windows-deps and scripts/linux-deps (same suites as debian.sources).
 Types: deb-src
 URIs: http://deb.debian.org/debian
@@ -24,9 +34,18 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-    apt-get update -qq
+    echo "${who:-setup}: fetching Debian's source indexes (under a minute)" >&2
+    "${sudo_cmd[@]}" apt-get update -qq
+    compgen -G "$lists*" >/dev/null || { echo "${who:-setup}: apt-get update fetched no source index" >&2; exit 1; }
   fi
+  exec {fd}>&-
+}
 
+# Fetches every entry of `sources` that is not built yet into $work/src/NAME.
+# "orig" marks a package whose Debian diff the archive mirror does not
+# serve: its upstream tarball, checked against the .dsc, is used as it is.
+fetch_sources() {
+  source_indexes
   rm -rf "$work"
   mkdir -p "$work/src"
   chown _apt "$work/src" 2>/dev/null || true
