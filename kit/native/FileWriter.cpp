@@ -421,6 +421,9 @@ void FileWriter::runSourceJob(const Source& source, bool counted) {
     double total, pending;
     {
       std::lock_guard lock(mutex_);
+      // A source that ends short of the count it was announced with is a
+      // damaged one: its last report would leave bytes pending for ever.
+      if (sourceError.empty() && n == 0 && counted && written_ < total_) sourceError = SOURCE_ENDED_SHORT;
       if (!sourceError.empty()) {
         sourceError_ = sourceError;
       } else if (!ok) {

@@ -54,6 +54,8 @@ public:
   const std::string& path() const { return path_; }
 
   inline static const std::string TEMPORARY_PREFIX = TemporaryJournal::PARTIAL_PREFIX;
+  // The source error of a counted write whose source ends before its count.
+  inline static const std::string SOURCE_ENDED_SHORT = "Fewer bytes than announced";
 
   // Blocking write; throws runtime::Thrown on failure.
   void write(const std::uint8_t* data, std::size_t n);

@@ -164,7 +164,9 @@ struct EntryInput {
     if (later) {
       in.window = later->deflated();
       in.deflated = true;
-      in.size = later->size();
+      // The size its descriptor gives is what the bytes must come to: one
+      // that disagrees with the stream marks the entry damaged.
+      if (!in.size) in.size = later->size();
       in.inputBytes = later->deflated().size();
     } else if (entry.data && entry.data->b.windowed()) {
       in.window = entry.data->b;
@@ -181,7 +183,7 @@ struct EntryInput {
       in.crc = c.crc;
     }
     in.deflated = c.compressed || c.inflatedLater;
-    if (c.inflatedLater) in.size = c.inflatedSize;
+    if (c.inflatedLater && !in.size) in.size = c.inflatedSize;
     std::size_t bytes = static_cast<std::size_t>(c.inflatedLater ? c.inflatedSize : c.dataLength);
     in.expected = declared ? std::optional<std::size_t>(static_cast<std::size_t>(c.declaredSize))
                   : !c.compressed ? std::optional<std::size_t>(bytes)

@@ -114,3 +114,28 @@ TEST(FileWriter, APathPastTheOldWindowsLimitIsWrittenAndReadBack) {
   EXPECT_TRUE(kit::native::FileSystem::removeFile(path));
   EXPECT_FALSE(kit::native::FileSystem::exists(path));
 }
+
+TEST(FileWriter, ACountedSourceThatEndsShortIsDamagedAndNothingStaysPending) {
+  // Its last report must say nothing is pending, or its listener would wait
+  // for the rest for ever; the file is not made.
+  TempDir dir;
+  auto w = FileWriter::open(dir / "f.bin");
+  std::vector<std::pair<double, double>> progress;
+  w->setCallbacks([&](double total, double pending) { progress.emplace_back(total, pending); },
+                  [](const std::string&) {});
+  const std::string text = "0123456789";
+  bool given = false;
+  w->writeHereFrom(
+      [&](std::uint8_t*, std::size_t, const std::uint8_t*& piece) -> std::size_t {
+        if (given) return 0;
+        given = true;
+        piece = reinterpret_cast<const std::uint8_t*>(text.data());
+        return text.size();
+      },
+      text.size() + 6);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().second, 0);
+  EXPECT_EQ(w->sourceError(), FileWriter::SOURCE_ENDED_SHORT);
+  EXPECT_THROW(w->commit(), runtime::Thrown);
+  EXPECT_FALSE(std::filesystem::exists(dir / "f.bin"));
+}

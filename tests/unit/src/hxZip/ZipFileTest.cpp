@@ -578,8 +578,30 @@ TEST_F(ZipFileTest, ByName) {
 
 TEST_F(ZipFileTest, DamagedEntriesLeaveNoFileAndTheOthersAreWritten) {
   // One archive per damage, made by Python and then altered in the entry's
-  // local header (CRC-32 at 14, uncompressed size at 22) or data.
-  python(dir.path(), R"(import zipfile, struct
+  // local header (CRC-32 at 14, uncompressed size at 22) or data, or, for
+  // one written to a stream, in the data descriptor after the entry's data.
+  python(dir.path(), R"(import zipfile, struct, io
+class Pipe(io.RawIOBase):
+    def __init__(self, f): self.f = f
+    def writable(self): return True
+    def write(self, b): return self.f.write(b)
+def streamed(name, offset, value):
+    with open(name, 'wb') as out:
+        with zipfile.ZipFile(Pipe(out), 'w', zipfile.ZIP_DEFLATED) as z:
+            z.writestr('before.txt', b'before')
+            with z.open('bad.bin', 'w') as f: f.write(b'0123456789' * 300)
+            z.writestr('after.txt', b'after')
+    data = bytearray(open(name, 'rb').read())
+    with zipfile.ZipFile(name) as z:
+        info = z.getinfo('bad.bin')
+    n, extra = struct.unpack('<HH', data[info.header_offset + 26:info.header_offset + 30])
+    at = info.header_offset + 30 + n + extra + info.compress_size
+    assert data[at:at + 4] == b'PK\x07\x08'
+    data[at + offset:at + offset + 4] = struct.pack('<I', value)
+    open(name, 'wb').write(bytes(data))
+streamed('descriptor-longer.zip', 12, 3256)
+streamed('descriptor-shorter.zip', 12, 2999)
+streamed('descriptor-crc.zip', 4, 0x12345678)
 def make(name, method, damage):
     with zipfile.ZipFile(name, 'w', method) as z:
         z.writestr('before.txt', b'before')
@@ -605,7 +627,10 @@ make('stored-longer.zip', zipfile.ZIP_STORED, field(22, 2000))
     const char* error;
   } cases[] = {{"crc-deflated.zip", "CRC-32 mismatch"},   {"crc-stored.zip", "CRC-32 mismatch"},
                {"longer.zip", "Entry size mismatch"},     {"shorter.zip", "Entry size mismatch"},
-               {"stored-longer.zip", "Entry size mismatch"}};
+               {"stored-longer.zip", "Entry size mismatch"},
+               {"descriptor-longer.zip", "Entry size mismatch"},
+               {"descriptor-shorter.zip", "Entry size mismatch"},
+               {"descriptor-crc.zip", "CRC-32 mismatch"}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.archive);
     // Over an older install too: the older file goes, so that nothing
