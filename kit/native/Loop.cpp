@@ -144,10 +144,27 @@ void Loop::runOnce(int maxWaitMs) {
   if (backend_) backend_->afterTurn();
 }
 
+bool Loop::hasPosted() const {
+  std::lock_guard lock(mutex_);
+  return !posted_.empty();
+}
+
 int Loop::run() {
   running_ = true;
   quit_ = false;
-  while (!quit_) runOnce(-1);
+  while (!quit_) {
+    waitForWork(-1);
+    ++wakes_;
+    // Work that makes more work (a chain of small files, each step's report
+    // queued for the next) goes on for a moment before the window's events
+    // and frames get their turn: a backend's turn costs system calls, on X11
+    // a round trip through the X server, which a step of a few microseconds
+    // would pay each time. Posted tasks and timers keep their order.
+    auto until = Clock::now() + TURN_BUDGET;
+    while (runPending() && !quit_ && hasPosted() && Clock::now() < until) {
+    }
+    if (backend_) backend_->afterTurn();
+  }
   running_ = false;
   return exitCode_;
 }

@@ -68,6 +68,10 @@ private:
   Loop();
   bool runDueTimers();
   bool runPosted();
+  bool hasPosted() const;
+  // How long run() goes on with tasks that post more before it lets the
+  // backend have its turn: well below a frame.
+  static constexpr std::chrono::milliseconds TURN_BUDGET{2};
   void waitForWork(int timeoutMs);
 
   using Clock = std::chrono::steady_clock;

@@ -47,9 +47,13 @@ unsigned WriteAhead::threadsFor(std::size_t files) {
   return static_cast<unsigned>(std::min<std::size_t>({cores - 1, 4, files}));
 }
 
-long WriteAhead::nextSlot() const {
+long WriteAhead::nextSlot() {
+  // Every slot below the cursor has been started: the search starts there,
+  // so a long run of files written ahead is not looked through each time.
+  firstWaiting_ = std::max(firstWaiting_, turn_);
+  while (firstWaiting_ < slots_.size() && slots_[firstWaiting_].state != State::Waiting) ++firstWaiting_;
   std::size_t end = std::min(slots_.size(), turn_ + MAX_FILES_AHEAD);
-  for (std::size_t i = turn_; i < end; ++i) {
+  for (std::size_t i = firstWaiting_; i < end; ++i) {
     // The first file is always allowed, however large.
     if (i > turn_ && bytesBefore_[i] - bytesBefore_[turn_] > MAX_BYTES_AHEAD) break;
     const Slot& s = slots_[i];
@@ -58,38 +62,67 @@ long WriteAhead::nextSlot() const {
   return -1;
 }
 
+bool WriteAhead::worthWaking() {
+  long next = nextSlot();
+  // The threads are within a batch of the caller, or the next file is held
+  // back by the byte limit rather than the count.
+  return next >= 0 && static_cast<std::size_t>(next) - turn_ + WAKE_BATCH <= MAX_FILES_AHEAD;
+}
+
 void WriteAhead::run() {
-  std::unique_lock lock(mutex_);
+  // The lock is held only to take files and to hand each over once opened:
+  // the caller takes it for every file too.
+  std::unique_lock lock(mutex_, std::defer_lock);
+  std::vector<Claim> claimed;
+  std::size_t next = 0;
   for (;;) {
-    long i = -1;
-    wake_.wait(lock, [&] { return stop_ || (i = nextSlot()) >= 0; });
-    if (stop_) return;
-    start(static_cast<std::size_t>(i), lock);
+    if (next == claimed.size()) {
+      claimed.clear();
+      next = 0;
+      lock.lock();
+      long i = -1;
+      wake_.wait(lock, [&] { return stop_ || (i = nextSlot()) >= 0; });
+      if (stop_) return;
+      // A few small files at a time, in list order: the caller may wait for
+      // a file taken on here, never behind a large one.
+      std::size_t bytes = 0;
+      while (i >= 0 && claimed.size() < CLAIM && (claimed.empty() || bytes <= CLAIM_BYTES)) {
+        Slot& slot = slots_[static_cast<std::size_t>(i)];
+        slot.state = State::Opening;
+        bytes += slot.file.inputBytes;
+        claimed.push_back(Claim{static_cast<std::size_t>(i), slot.file.path, turn_});
+        i = nextSlot();
+      }
+      // One thread woken at a time: it passes the word on while there is more.
+      if (i >= 0) wake_.notify_one();
+      lock.unlock();
+    }
+    if (stop_) {
+      // What was claimed and not opened leaves nothing; nobody takes it now.
+      return;
+    }
+    write(claimed[next++], lock);
   }
 }
 
-void WriteAhead::start(std::size_t index, std::unique_lock<std::mutex>& lock) {
-  Slot& slot = slots_[index];
-  slot.state = State::Opening;
-  // One thread woken at a time: it passes the word on while there is more.
-  if (nextSlot() >= 0) wake_.notify_one();
-  std::string path = slot.file.path;
-  std::size_t turn = turn_;
-  lock.unlock();
+void WriteAhead::write(const Claim& claim, std::unique_lock<std::mutex>& lock) {
   std::shared_ptr<FileWriter> writer;
   try {
     // Nothing is made ahead that could be seen: no folder.
-    writer = FileWriter::open(path, false);
-    writer->beginHere(slot.file.expected);
+    writer = FileWriter::open(claim.path, false);
+    writer->beginHere(slots_[claim.index].file.expected);
   } catch (const runtime::Thrown&) {
   }
   lock.lock();
+  Slot& slot = slots_[claim.index];
   if (!writer) {
     // Tried again when the caller has moved on (a folder may exist by then),
     // or left to the caller.
     slot.state = State::Waiting;
-    slot.missingAt = turn;
+    slot.missingAt = claim.turn;
+    firstWaiting_ = std::min(firstWaiting_, claim.index);
     changed_.notify_all();
+    lock.unlock();
     return;
   }
   slot.state = State::Open;
@@ -115,16 +148,13 @@ void WriteAhead::start(std::size_t index, std::unique_lock<std::mutex>& lock) {
       },
       counted);
   writer->endHere();
-  source = nullptr;
-  makeSource = nullptr;
-  lock.lock();
 }
 
 std::shared_ptr<FileWriter> WriteAhead::take(std::size_t index) {
   std::unique_lock lock(mutex_);
   if (index >= slots_.size()) return nullptr;
   turn_ = std::max(turn_, index);
-  wake_.notify_one();
+  if (worthWaking()) wake_.notify_one();
   Slot& slot = slots_[index];
   changed_.wait(lock, [&] { return slot.state != State::Opening; });
   std::shared_ptr<FileWriter> writer;

@@ -48,6 +48,9 @@ public:
   // file, are worked on ahead of the caller.
   static constexpr std::size_t MAX_FILES_AHEAD = 256;
   static constexpr std::size_t MAX_BYTES_AHEAD = std::size_t{32} << 20;
+  // Threads that have caught up sleep until this many files have room
+  // ahead again: one wake-up for a batch of small files, not one a file.
+  static constexpr std::size_t WAKE_BATCH = 32;
 
   explicit WriteAhead(std::vector<File> files);
   // Stops the threads; files written ahead and not taken leave nothing.
@@ -76,10 +79,25 @@ private:
     std::shared_ptr<FileWriter> writer;
   };
 
+  // A file a thread has taken on: its slot, path and the caller's turn then.
+  struct Claim {
+    std::size_t index;
+    std::string path;
+    std::size_t turn;
+  };
+  // Files a thread takes on at a time.
+  static constexpr std::size_t CLAIM = 4;
+  // Input bytes of the files before the last one taken on at a time.
+  static constexpr std::size_t CLAIM_BYTES = 64 * 1024;
+
   void run();
   // The next slot a thread may start, or -1; with the lock held.
-  long nextSlot() const;
-  void start(std::size_t index, std::unique_lock<std::mutex>& lock);
+  long nextSlot();
+  // Whether threads that sleep are to be woken for the slots open now; with
+  // the lock held.
+  bool worthWaking();
+  // Opens the claimed file, hands it over and writes it; without the lock.
+  void write(const Claim& claim, std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
   std::condition_variable wake_;     // the threads: work or the end
@@ -87,6 +105,7 @@ private:
   std::vector<Slot> slots_;
   std::vector<std::size_t> bytesBefore_;  // input bytes of the slots before each
   std::size_t turn_ = 0;
+  std::size_t firstWaiting_ = 0;  // no slot below it waits to be started
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;
 };
