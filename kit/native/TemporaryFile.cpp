@@ -62,7 +62,10 @@ const std::uint8_t* TemporaryFile::data() const {
 }
 
 namespace {
-constexpr std::size_t RELEASE_BATCH = std::size_t{32} << 20;
+// Pages read are let go a few MiB at a time: what stays mapped counts in
+// the process's memory, and an archive of many small files is read far
+// ahead of the writes' turn only by a few hundred files.
+constexpr std::size_t RELEASE_BATCH = std::size_t{4} << 20;
 // Ranges this close count as one: the gap between two entries' data (a
 // header) has been read as well.
 constexpr std::size_t RELEASE_GAP = std::size_t{1} << 20;

@@ -296,6 +296,10 @@ void WindowHost::present(Entry& e, openfl::display::Stage& stage, int w, int h) 
   SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
   SDL_BlitSurface(src, nullptr, target, nullptr);
   SDL_FreeSurface(src);
+  showOrUpdate(e, target, show);
+}
+
+void WindowHost::showOrUpdate(Entry& e, SDL_Surface* target, bool show) {
   // The frame is ready before the window appears: what the window shows
   // first is this frame.
   bool presented = false;
@@ -304,6 +308,31 @@ void WindowHost::present(Entry& e, openfl::display::Stage& stage, int w, int h) 
     e.shown = true;
   }
   if (!presented) SDL_UpdateWindowSurface(e.sdl);
+}
+
+bool WindowHost::drawInPlace(Entry& e, openfl::display::Stage& stage, int w, int h) {
+  bool show = !e.shown && e.wantShown && !stage.__getLocalBounds().isEmpty();
+  if (!e.shown && !show) return false;
+  SDL_Surface* target = SDL_GetWindowSurface(e.sdl);
+  // 32 bits a pixel, blue first in memory: cairo's own layout. The stage
+  // paints an opaque background first, so the unused byte never shows.
+  if (!target || target->w != w || target->h != h ||
+      (target->format->format != SDL_PIXELFORMAT_RGB888 && target->format->format != SDL_PIXELFORMAT_ARGB8888))
+    return false;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+  cairo_surface_t* frame = cairo_image_surface_create_for_data(static_cast<unsigned char*>(target->pixels),
+                                                               CAIRO_FORMAT_RGB24, w, h, target->pitch);
+  bool made = cairo_surface_status(frame) == CAIRO_STATUS_SUCCESS;
+  if (made) renderStage(stage, frame);
+  cairo_surface_destroy(frame);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (!made) return false;
+  if (e.frame) {
+    cairo_surface_destroy(e.frame);
+    e.frame = nullptr;
+  }
+  showOrUpdate(e, target, show);
+  return true;
 }
 
 int WindowHost::msUntilFrame(const Entry& e) const {
@@ -352,6 +381,9 @@ void WindowHost::draw(Entry& e) {
   if (!onScreen && shots.empty()) return;
   ++framesDrawn_;
   int w = std::max(1, e.window->get_width()), h = std::max(1, e.window->get_height());
+  // No second frame in memory and no copy of it, unless a picture of it is
+  // to be written too.
+  if (onScreen && shots.empty() && drawInPlace(e, *stage, w, h)) return;
   if (e.frame && (cairo_image_surface_get_width(e.frame) != w || cairo_image_surface_get_height(e.frame) != h)) {
     cairo_surface_destroy(e.frame);
     e.frame = nullptr;

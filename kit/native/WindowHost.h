@@ -79,6 +79,11 @@ private:
   void updateCursor(const openfl::display::Stage& stage);
   void draw(Entry& e);
   void present(Entry& e, openfl::display::Stage& stage, int width, int height);
+  // Draws the frame straight into the window's own surface when that holds
+  // its pixels as cairo does; false when it cannot (then nothing is drawn).
+  bool drawInPlace(Entry& e, openfl::display::Stage& stage, int width, int height);
+  // Shows the window with its first frame, or puts the frame on screen.
+  void showOrUpdate(Entry& e, SDL_Surface* target, bool show);
   int msUntilFrame(const Entry& e) const;
   static std::string screenshotDir();
 

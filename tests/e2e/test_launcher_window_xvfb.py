@@ -108,16 +108,25 @@ class RealWindow(unittest.TestCase):
         self.log = open(os.path.join(OUTPUT, self._testMethodName + ".log"), "w")
         self.start()
 
-    def start(self, products=2):
+    def start(self, products=2, shots=True):
         if os.path.exists(self.shot):
             os.remove(self.shot)
         env = dict(os.environ, SNS_SCREENSHOT_DIR=OUTPUT, XDG_DATA_HOME=os.path.join(OUTPUT, "xdg"))
+        if not shots:
+            del env["SNS_SCREENSHOT_DIR"]
         self.proc = subprocess.Popen([HELPER, SOURCE, str(START_X), str(START_Y), str(products)], env=env,
                                      stdout=subprocess.PIPE, stderr=self.log, text=True)
         self.assertEqual(self.proc.stdout.readline().strip(), "ready")
         self.window = run("xdotool", "search", "--sync", "--name", TITLE).split()[0]
         self.wait_for(lambda: self.position() == (START_X, START_Y))
-        self.wait_for(lambda: os.path.exists(self.shot))
+        if shots:
+            self.wait_for(lambda: os.path.exists(self.shot))
+
+    def on_screen(self, name):
+        """The window's area of the X server's screen, as a PNG in OUTPUT."""
+        shot = os.path.join(OUTPUT, name)
+        run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (WIDTH, HEIGHT, START_X, START_Y), "+repage", shot)
+        return shot
 
     def stop(self):
         if self.proc.poll() is None:
@@ -409,6 +418,26 @@ class RealWindow(unittest.TestCase):
                                  ((600, 300), "1B1B1B")):
             out = run("convert", shot, "-format", "%%[hex:p{%d,%d}]" % (START_X + px, START_Y + py), "info:")
             self.assertEqual(out.strip()[:6].upper(), colour, (px, py))
+
+    def test_a_window_without_pictures_shows_the_same_frame(self):
+        # Without pictures to write the frame is drawn straight into the
+        # window's own surface: the screen must show what the copied frame
+        # showed, pixel for pixel.
+        time.sleep(0.3)
+        copied = self.on_screen("copied.png")
+        self.stop()
+        self.start(shots=False)
+        end = time.monotonic() + 10
+        differing = None
+        while time.monotonic() < end:
+            drawn = self.on_screen("in-place.png")
+            p = subprocess.run(["compare", "-metric", "AE", copied, drawn, os.devnull],
+                               capture_output=True, text=True)
+            differing = p.stderr.strip()
+            if differing == "0":
+                return
+            time.sleep(0.1)
+        self.fail("%s pixels differ" % differing)
 
 
 if __name__ == "__main__":
