@@ -17,6 +17,7 @@ WriteAhead::WriteAhead(std::vector<File> files) {
     bytes += f.inputBytes;
     slots_.push_back(Slot{std::move(f), State::Waiting, std::nullopt, nullptr});
   }
+  written_ = std::make_unique<std::atomic<bool>[]>(slots_.size());
   unsigned n = threadsFor(slots_.size());
   for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { run(); });
 }
@@ -148,6 +149,7 @@ void WriteAhead::write(const Claim& claim, std::unique_lock<std::mutex>& lock) {
       },
       counted);
   writer->endHere();
+  written_[claim.index].store(true, std::memory_order_release);
 }
 
 std::shared_ptr<FileWriter> WriteAhead::take(std::size_t index) {

@@ -63,6 +63,12 @@ public:
   // ahead. Every file before `index` is the caller's business from now on.
   std::shared_ptr<FileWriter> take(std::size_t index);
 
+  // Whether the write of file `index` has ended (its writer taken or not):
+  // whole, failed or damaged, as its writer says.
+  bool written(std::size_t index) const {
+    return index < slots_.size() && written_[index].load(std::memory_order_acquire);
+  }
+
   // Threads for a list of this many files.
   static unsigned threadsFor(std::size_t files);
 
@@ -104,6 +110,7 @@ private:
   std::condition_variable changed_;  // the caller: a slot left Opening
   std::vector<Slot> slots_;
   std::vector<std::size_t> bytesBefore_;  // input bytes of the slots before each
+  std::unique_ptr<std::atomic<bool>[]> written_;  // each slot's write has ended
   std::size_t turn_ = 0;
   std::size_t firstWaiting_ = 0;  // no slot below it waits to be started
   std::atomic<bool> stop_{false};

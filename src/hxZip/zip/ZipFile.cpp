@@ -1,5 +1,6 @@
 #include "hxZip/zip/ZipFile.h"
 
+#include <chrono>
 #include <utility>
 
 #include "hxZip/events/ZipProgressEvent.h"
@@ -8,6 +9,9 @@
 #include "openfl/events/OutputProgressEvent.h"
 #include "openfl/filesystem/File.h"
 #include "openfl/filesystem/FileMode.h"
+#include "native/CommitQueue.h"
+#include "native/Folder.h"
+#include "native/Loop.h"
 #include "native/WriteAhead.h"
 #include "openfl/filesystem/FileStream.h"
 #include "runtime/Function.h"
@@ -47,12 +51,16 @@ struct ZipFile::Chain {
   int from = 0;
   std::vector<ExtractedFiles::Outcome> outcome;
   Batch batch;
+  // Files written ahead, whole, on their way into place in archive order.
+  // Declared after the batch, so that it goes first: its files are done
+  // with before their writers' list.
+  kit::native::CommitQueue commits;
   void done(int index, ExtractedFiles::Outcome what) {
     if (index >= from && index - from < static_cast<int>(outcome.size())) outcome[index - from] = what;
   }
-  // Entry `index`'s file if it was written ahead, its turn having come;
-  // moves the batch on.
-  std::shared_ptr<kit::native::FileWriter> take(const ZipEntries& entries, int index);
+  // Entry `index`'s file if it was written ahead, its turn having come,
+  // and whether its write has ended; moves the batch on.
+  std::shared_ptr<kit::native::FileWriter> take(const ZipEntries& entries, int index, bool& written);
   // The next files to write ahead, a batch from entry `from`.
   Batch batchFrom(const ZipEntries& entries, int from) const;
 };
@@ -307,15 +315,46 @@ ZipFile::Chain::Batch ZipFile::Chain::batchFrom(const ZipEntries& entries, int f
   return batch;
 }
 
-std::shared_ptr<kit::native::FileWriter> ZipFile::Chain::take(const ZipEntries& entries, int index) {
+std::shared_ptr<kit::native::FileWriter> ZipFile::Chain::take(const ZipEntries& entries, int index, bool& written) {
+  written = false;
   if (!batch.holds(index)) {
     batch = Batch();  // its writers stop before the next batch's start
     batch = batchFrom(entries, index);
   }
   if (!batch.ahead) return nullptr;
   int slot = batch.slotOf[static_cast<std::size_t>(index - batch.from)];
-  return slot < 0 ? nullptr : batch.ahead->take(static_cast<std::size_t>(slot));
+  if (slot < 0) return nullptr;
+  auto writer = batch.ahead->take(static_cast<std::size_t>(slot));
+  written = writer && batch.ahead->written(static_cast<std::size_t>(slot));
+  return writer;
 }
+
+bool ZipFile::settleCommits(Chain& chain) {
+  auto failure = chain.commits.drain();
+  if (!failure) return true;
+  auto i = failure->tag;
+  std::string entryPath = i < __contents.size() ? std::string(__contents.path(i)) : std::string();
+  dispatchEvent(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false,
+                                               EXTRACT_FAILED + entryPath + ": " + failure->message));
+  return false;
+}
+
+namespace {
+// A file written ahead whose bytes are all in, whole: it only has to take
+// its name, which may wait for the commits' thread. One with a folder at its
+// name goes the ordinary way, which clears it at its turn.
+bool readyToCommit(kit::native::FileWriter& writer) {
+  if (writer.failed() || !writer.sourceError().empty()) return false;
+  try {
+    return writer.checkTarget(false) != kit::native::Folder::Kind::folder;
+  } catch (const runtime::Thrown&) {
+    return false;
+  }
+}
+
+// How long a chain of files written ahead runs before the loop has a turn.
+constexpr auto CHAIN_TURN = std::chrono::milliseconds(2);
+}  // namespace
 
 void ZipFile::dispatchProgress(int index, double bytesTotal, double bytesPending) {
   // Nobody listens while the launcher installs: the record is made only
@@ -327,8 +366,15 @@ void ZipFile::dispatchProgress(int index, double bytesTotal, double bytesPending
 }
 
 void ZipFile::writeObjectAsync(int index, const std::string& path, const std::shared_ptr<Chain>& chain) {
+  // Nobody hears of each file while the launcher installs: a file written
+  // ahead, whole, is then handed to the commits without a stream or events.
+  const bool quiet = !hasEventListener(ZipProgressEvent::PROGRESS_OUT);
+  const auto turnEnds = std::chrono::steady_clock::now() + CHAIN_TURN;
+  int handed = 0;
   for (;; ++index) {
     if (index >= static_cast<int>(__contents.size())) {
+      // Every file is in place before anyone hears of the end.
+      if (!settleCommits(*chain)) return;
       // The files written ahead are all taken; their list goes before the
       // listeners run.
       chain->batch = Chain::Batch();
@@ -344,6 +390,21 @@ void ZipFile::writeObjectAsync(int index, const std::string& path, const std::sh
       chain->done(index, ExtractedFiles::Outcome::Skipped);
       continue;
     }
+    bool written = false;
+    std::shared_ptr<kit::native::FileWriter> ahead;
+    if (!__contents.isDirectory(at)) ahead = chain->take(__contents, index, written);
+    if (quiet && written && readyToCommit(*ahead)) {
+      chain->commits.push(at, std::move(ahead));
+      chain->done(index, ExtractedFiles::Outcome::Written);
+      if (++handed % 32 == 0 && std::chrono::steady_clock::now() > turnEnds) {
+        kit::native::Loop::main().post([zip = self(), next = index + 1, path, chain] { zip->writeObjectAsync(next, path, chain); });
+        return;
+      }
+      continue;
+    }
+    // What follows touches the folders here: the files before it are put
+    // in place first, as they would have been at their turns.
+    if (!settleCommits(*chain)) return;
     auto file = std::make_shared<File>(path + std::string(entryPath));
     if (__contents.isDirectory(at)) {
       file->createDirectory();
@@ -358,7 +419,6 @@ void ZipFile::writeObjectAsync(int index, const std::string& path, const std::sh
     step->chain = chain;
     stream->addEventListener(OutputProgressEvent::OUTPUT_PROGRESS, progress);
     stream->addEventListener(IOErrorEvent::IO_ERROR, step->error);
-    std::shared_ptr<kit::native::FileWriter> ahead = chain->take(__contents, index);
     try {
       if (ahead) {
         // Made and written ahead; its reports come as this stream's events.

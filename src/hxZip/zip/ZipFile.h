@@ -89,6 +89,9 @@ private:
                                              std::shared_ptr<AsyncStep>& step);
   std::shared_ptr<ZipFile> self() { return std::static_pointer_cast<ZipFile>(shared_from_this()); }
   void dispatchProgress(int index, double bytesTotal, double bytesPending);
+  // Waits for the files handed to the chain's commits; false, with the
+  // error dispatched, when one could not be put in place.
+  bool settleCommits(Chain& chain);
 
   // What the extraction whose "complete" is under way did with each entry.
   std::shared_ptr<const std::vector<ExtractedFiles::Outcome>> outcome_;

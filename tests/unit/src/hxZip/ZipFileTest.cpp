@@ -45,8 +45,10 @@ ZipFilePtr open(const fs::path& archive) {
 // What an archive object dispatched, one line per event.
 struct Recorder {
   std::vector<std::string> events;
-  void listen(ZipFile& zip) {
-    zip.addEventListener(ZipProgressEvent::PROGRESS_OUT, [this](const EventPtr& e) {
+  // `eachFile`: whether it hears of each file too, or only of the end.
+  void listen(ZipFile& zip, bool eachFile = true) {
+    if (eachFile)
+      zip.addEventListener(ZipProgressEvent::PROGRESS_OUT, [this](const EventPtr& e) {
       auto p = std::dynamic_pointer_cast<ZipProgressEvent>(e);
       events.push_back("progressOut " + (p->zipObject ? p->zipObject->path : "null") + " " +
                        std::to_string(static_cast<long>(p->bytesTotal)) + " " +
@@ -118,10 +120,10 @@ std::vector<std::string> unzipAsyncTracing(const fs::path& archive, TempDir& out
 
 // Extracts an archive into `out`, asynchronously to its end or blocking;
 // returns the archive's events.
-std::vector<std::string> extract(const fs::path& archive, const TempDir& out, bool async) {
+std::vector<std::string> extract(const fs::path& archive, const TempDir& out, bool async, bool eachFile = true) {
   auto zip = open(archive);
   Recorder r;
-  r.listen(*zip);
+  r.listen(*zip, eachFile);
   zip->unzipTo(out.folder(), async);
   if (async) awaitEnd(r);
   return r.events;
@@ -773,5 +775,37 @@ with open('python-stream.zip', 'wb') as out:
         }
       }
     }
+  }
+}
+
+TEST_F(ZipFileTest, AnExtractionNobodyHearsFileByFileLeavesWhatAHeardOneLeaves) {
+  // Unheard, the files written ahead go into place on a thread of their
+  // own while the next ones are taken: the same files must come of it, in
+  // the same order (a path twice keeps the later), with the same end.
+  makeCorruptArchive(dir);
+  testing_support::makeStreamedStoredArchives(dir);
+  python(dir.path(), R"(import zipfile
+with zipfile.ZipFile('many.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    for d in range(4):
+        z.writestr(f'd{d}/', b'')
+        for i in range(400):
+            z.writestr(f'd{d}/f{i}.txt', (f'{d}-{i} ' * (i % 7 + 1)).encode())
+    z.writestr('d1/f3.txt', b'again, later')
+    z.writestr('late/deep/file.txt', b'its folders made at its turn')
+)");
+  for (std::string name : {"many.zip", "corrupt.zip", "infozip-pipe.zip", "python-stream.zip"}) {
+    SCOPED_TRACE(name);
+    TempDir heard, unheard;
+    auto heardEvents = extract(dir / name, heard, true, true);
+    auto unheardEvents = extract(dir / name, unheard, true, false);
+    ASSERT_FALSE(heardEvents.empty());
+    ASSERT_FALSE(unheardEvents.empty());
+    EXPECT_EQ(unheardEvents.back(), heardEvents.back());
+    auto files = tree(heard.path());
+    ASSERT_EQ(tree(unheard.path()), files);
+    for (auto& f : files)
+      if (!f.ends_with("/")) {
+        EXPECT_EQ(readText(unheard / f), readText(heard / f)) << f;
+      }
   }
 }
