@@ -9,7 +9,7 @@
 // What a limit leaves out: events, progress, the manifest and the second
 // pass; each folder is made and opened once, before the threads start; the
 // entry list is read from the central directory; each thread renames its own
-// files (the launcher renames on its main thread, in archive order).
+// files (the launcher renames on one thread of its own, in archive order).
 //
 //   bench_install_limit URL CA_FILE OUT_FOLDER [THREADS]
 //
