@@ -137,34 +137,31 @@ void Loop::waitForWork(int timeoutMs) {
     wakeup_.wait_for(lock, std::chrono::milliseconds(t), ready);
 }
 
-void Loop::runOnce(int maxWaitMs) {
-  waitForWork(maxWaitMs);
-  ++wakes_;
-  runPending();
-  if (backend_) backend_->afterTurn();
-}
+void Loop::runOnce(int maxWaitMs) { turn(maxWaitMs, Clock::duration::zero()); }
 
 bool Loop::hasPosted() const {
   std::lock_guard lock(mutex_);
   return !posted_.empty();
 }
 
+void Loop::turn(int maxWaitMs, Clock::duration budget) {
+  waitForWork(maxWaitMs);
+  ++wakes_;
+  // Work that makes more work (a chain of small files, each step's report
+  // queued for the next) goes on for `budget` before the window's events
+  // and frames get their turn: a backend's turn costs system calls, on X11
+  // a round trip through the X server, which a step of a few microseconds
+  // would pay each time. Posted tasks and timers keep their order.
+  auto until = Clock::now() + budget;
+  while (runPending() && !quit_ && Clock::now() < until && hasPosted()) {
+  }
+  if (backend_) backend_->afterTurn();
+}
+
 int Loop::run() {
   running_ = true;
   quit_ = false;
-  while (!quit_) {
-    waitForWork(-1);
-    ++wakes_;
-    // Work that makes more work (a chain of small files, each step's report
-    // queued for the next) goes on for a moment before the window's events
-    // and frames get their turn: a backend's turn costs system calls, on X11
-    // a round trip through the X server, which a step of a few microseconds
-    // would pay each time. Posted tasks and timers keep their order.
-    auto until = Clock::now() + TURN_BUDGET;
-    while (runPending() && !quit_ && hasPosted() && Clock::now() < until) {
-    }
-    if (backend_) backend_->afterTurn();
-  }
+  while (!quit_) turn(-1, TURN_BUDGET);
   running_ = false;
   return exitCode_;
 }

@@ -69,12 +69,15 @@ private:
   bool runDueTimers();
   bool runPosted();
   bool hasPosted() const;
-  // How long run() goes on with tasks that post more before it lets the
-  // backend have its turn: well below a frame.
-  static constexpr std::chrono::milliseconds TURN_BUDGET{2};
   void waitForWork(int timeoutMs);
 
   using Clock = std::chrono::steady_clock;
+  // One turn: waits, then runs what is due, again and again while tasks
+  // post more and `budget` lasts, then the backend's turn.
+  void turn(int maxWaitMs, Clock::duration budget);
+  // How long run() goes on with tasks that post more before it lets the
+  // backend have its turn: well below a frame.
+  static constexpr std::chrono::milliseconds TURN_BUDGET{2};
   Clock::time_point start_;
   mutable std::mutex mutex_;
   std::condition_variable wakeup_;

@@ -284,9 +284,15 @@ void WindowHost::followStillPointer(Entry& e, openfl::display::Stage& stage) {
   updateCursor(stage);
 }
 
+bool WindowHost::showsFrame(const Entry& e, openfl::display::Stage& stage, bool& show) {
+  // A window is shown with its first frame that has something in it.
+  show = !e.shown && e.wantShown && !stage.__getLocalBounds().isEmpty();
+  return e.shown || show;
+}
+
 void WindowHost::present(Entry& e, openfl::display::Stage& stage, int w, int h) {
-  bool show = !e.shown && e.wantShown && !stage.__getLocalBounds().isEmpty();
-  if (!e.shown && !show) return;
+  bool show;
+  if (!showsFrame(e, stage, show)) return;
   SDL_Surface* target = SDL_GetWindowSurface(e.sdl);
   if (!target) return;
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(e.frame), w, h, 32,
@@ -311,8 +317,8 @@ void WindowHost::showOrUpdate(Entry& e, SDL_Surface* target, bool show) {
 }
 
 bool WindowHost::drawInPlace(Entry& e, openfl::display::Stage& stage, int w, int h) {
-  bool show = !e.shown && e.wantShown && !stage.__getLocalBounds().isEmpty();
-  if (!e.shown && !show) return false;
+  bool show;
+  if (!showsFrame(e, stage, show)) return false;
   SDL_Surface* target = SDL_GetWindowSurface(e.sdl);
   // 32 bits a pixel, blue first in memory: cairo's own layout. The stage
   // paints an opaque background first, so the unused byte never shows.

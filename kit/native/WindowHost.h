@@ -82,6 +82,8 @@ private:
   // Draws the frame straight into the window's own surface when that holds
   // its pixels as cairo does; false when it cannot (then nothing is drawn).
   bool drawInPlace(Entry& e, openfl::display::Stage& stage, int width, int height);
+  // Whether a frame drawn now goes on screen; `show`: it is the first.
+  static bool showsFrame(const Entry& e, openfl::display::Stage& stage, bool& show);
   // Shows the window with its first frame, or puts the frame on screen.
   void showOrUpdate(Entry& e, SDL_Surface* target, bool show);
   int msUntilFrame(const Entry& e) const;

@@ -24,9 +24,15 @@ public:
     for (char& c : name)
       if (c == '/') c = '_';
     static int serial = 0;  // several folders in one test
-    path_ = std::filesystem::path(::testing::TempDir()) /
-            ("sns-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    std::filesystem::remove_all(path_);
+    // A folder of that name left by an earlier run that cannot be removed
+    // (process numbers come round again) gives way to the next name.
+    std::error_code ec;
+    do {
+      path_ = std::filesystem::path(::testing::TempDir()) /
+              ("sns-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+      ec.clear();
+      std::filesystem::remove_all(path_, ec);
+    } while (ec);
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {

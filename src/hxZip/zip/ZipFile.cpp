@@ -332,11 +332,16 @@ std::shared_ptr<kit::native::FileWriter> ZipFile::Chain::take(const ZipEntries& 
 bool ZipFile::settleCommits(Chain& chain) {
   auto failure = chain.commits.drain();
   if (!failure) return true;
-  auto i = failure->tag;
-  std::string entryPath = i < __contents.size() ? std::string(__contents.path(i)) : std::string();
-  dispatchEvent(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false,
-                                               EXTRACT_FAILED + entryPath + ": " + failure->message));
+  dispatchExtractFailure(static_cast<int>(failure->tag), failure->message);
   return false;
+}
+
+void ZipFile::dispatchExtractFailure(int index, const std::string& why) {
+  std::string entryPath = index >= 0 && index < static_cast<int>(__contents.size())
+                              ? std::string(__contents.path(static_cast<std::size_t>(index)))
+                              : std::string();
+  dispatchEvent(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false,
+                                               EXTRACT_FAILED + entryPath + ": " + why));
 }
 
 namespace {
@@ -474,8 +479,7 @@ Listener ZipFile::makeWriteListener(int index, const std::string& path, const Li
     // older game): a file that is there passes an existence test, so it
     // would never be fetched again.
     if (!damage.empty() && known && !removeOlderFile(File(path + entryPath))) {
-      zip->dispatchEvent(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false,
-                                                        EXTRACT_FAILED + entryPath + ": " + OLDER_FILE_KEPT));
+      zip->dispatchExtractFailure(i, OLDER_FILE_KEPT);
       return;
     }
     if (chain) chain->done(i, damage.empty() ? ExtractedFiles::Outcome::Written : ExtractedFiles::Outcome::Damaged);
@@ -489,12 +493,7 @@ Listener ZipFile::makeWriteListener(int index, const std::string& path, const Li
     }
     step->failed = true;
     step->release();
-    int i = step->index;
-    std::string entryPath = i >= 0 && i < static_cast<int>(zip->__contents.size())
-                                ? std::string(zip->__contents.path(static_cast<std::size_t>(i)))
-                                : std::string();
-    zip->dispatchEvent(std::make_shared<IOErrorEvent>(IOErrorEvent::IO_ERROR, false, false,
-                                                      EXTRACT_FAILED + entryPath + ": " + (e ? e->text : "")));
+    zip->dispatchExtractFailure(step->index, e ? e->text : "");
   });
   if (!listener) step->progress = fn;
   return fn;

@@ -92,6 +92,8 @@ private:
   // Waits for the files handed to the chain's commits; false, with the
   // error dispatched, when one could not be put in place.
   bool settleCommits(Chain& chain);
+  // The chain's end at entry `index`: "Could not extract PATH: why".
+  void dispatchExtractFailure(int index, const std::string& why);
 
   // What the extraction whose "complete" is under way did with each entry.
   std::shared_ptr<const std::vector<ExtractedFiles::Outcome>> outcome_;

@@ -197,6 +197,21 @@ TEST(CodeSignature, VerifiesAProgramBeyondTheShortPathLimit) {
   fs::path deep = dir.path();
   for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
   fs::create_directories(deep);
+  // The folders' names are shortened before the folder goes: a path past
+  // the limit is more than the removal can reach on Windows.
+  struct Shorten {
+    fs::path top;
+    ~Shorten() {
+      std::error_code ec;
+      fs::path at = top;
+      for (int i = 0; i < 6; ++i) {
+        fs::path longer = at / std::string(50, static_cast<char>('a' + i));
+        fs::path shorter = at / std::string(1, static_cast<char>('a' + i));
+        fs::rename(longer, shorter, ec);
+        at = shorter;
+      }
+    }
+  } shorten{dir.path()};
   const fs::path path = prepare(dir, "pe/good.exe", nullptr, "good.exe");
   const fs::path program = deep / "Solvara.exe";
   fs::rename(path, program);
