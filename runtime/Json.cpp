@@ -2,7 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
@@ -12,46 +16,91 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// The length of the well-formed UTF-8 sequence that begins at s[i] (a
+// byte of 0x80 or more), or 0: no overlong forms, no surrogates, nothing
+// above U+10FFFF.
+std::size_t utf8Sequence(std::string_view s, std::size_t i) {
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  auto follows = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+    return i + k < s.size() && at(k) >= lo && at(k) <= hi;
+  };
+  const unsigned char c = at(0);
+  if (c >= 0xC2 && c <= 0xDF) return follows(1) ? 2 : 0;
+  if (c == 0xE0) return follows(1, 0xA0) && follows(2) ? 3 : 0;
+  if (c == 0xED) return follows(1, 0x80, 0x9F) && follows(2) ? 3 : 0;
+  if (c >= 0xE1 && c <= 0xEF) return follows(1) && follows(2) ? 3 : 0;
+  if (c == 0xF0) return follows(1, 0x90) && follows(2) && follows(3) ? 4 : 0;
+  if (c >= 0xF1 && c <= 0xF3) return follows(1) && follows(2) && follows(3) ? 4 : 0;
+  if (c == 0xF4) return follows(1, 0x80, 0x8F) && follows(2) && follows(3) ? 4 : 0;
+  return 0;
+}
+
+// Whether `s` is all well-formed UTF-8: eight bytes at a time while they
+// are ASCII, as a manifest's texts are.
+bool isUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+    } else if (std::size_t n = utf8Sequence(s, i)) {
+      i += n;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Reads the document straight into values, with no tree of the library's
 // own in between: a manifest of many entries is read once, not twice.
 // Arrays and objects nested deeper than Json::MAX_DEPTH are not taken as
 // JSON (a hostile document of hundreds of thousands of levels would make
 // every later walk over the value recurse that deep). The text is still read
-// to its end, so that text that is not JSON at all says so first.
+// to its end, by a reader that keeps its own stack, so that text that is not
+// JSON at all says so first.
 //
 // The members of each open array or object gather in a buffer of its level,
 // kept from one container to the next, and move into a container of their
 // exact number when it closes: a manifest of 100,000 entries makes 100,000
 // small objects, each then allocated once (a big container takes the buffer
-// itself instead). Texts are copied out of the lexer's buffer, never moved,
-// so that the lexer keeps its buffer for the next.
-class ValueReader : public nlohmann::json_sax<json> {
+// itself instead).
+class ValueReader {
 public:
   Dynamic result;
-  std::string syntaxError;
   bool tooDeep = false;
+  bool notUtf8 = false;  // a text (with its escapes undone) is not UTF-8
 
-  bool null() override { return put(Dynamic()); }
-  bool boolean(bool v) override { return put(Dynamic(v)); }
-  bool number_integer(number_integer_t v) override { return put(Dynamic::number(static_cast<double>(v))); }
-  bool number_unsigned(number_unsigned_t v) override { return put(Dynamic::number(static_cast<double>(v))); }
+  bool Null() { return put(Dynamic()); }
+  bool Bool(bool v) { return put(Dynamic(v)); }
+  bool Int(int v) { return put(Dynamic(v)); }
+  bool Uint(unsigned v) { return put(Dynamic::number(static_cast<double>(v))); }
+  bool Int64(std::int64_t v) { return put(Dynamic::number(static_cast<double>(v))); }
+  bool Uint64(std::uint64_t v) { return put(Dynamic::number(static_cast<double>(v))); }
   // A written "1.0" stays a Float; integral values in range become Int only
   // when they were written as integers.
-  bool number_float(number_float_t v, const string_t&) override { return put(Dynamic(v)); }
-  bool string(string_t& v) override { return put(Dynamic(std::string(v))); }
-  bool binary(binary_t&) override { return put(Dynamic()); }
-  bool start_object(std::size_t) override { return open(true); }
-  bool key(string_t& k) override {
-    if (skipped_ == 0) levels_[depth_ - 1].key.assign(k);
+  bool Double(double v) { return put(Dynamic(v)); }
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    if (!text(s, n)) return false;
+    return put(Dynamic(std::string(s, n)));
+  }
+  bool StartObject() { return open(true); }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    if (!text(s, n)) return false;
+    if (skipped_ == 0) levels_[depth_ - 1].key.assign(s, n);
     return true;
   }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(false); }
-  bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    syntaxError = e.what();
-    return false;
-  }
+  bool EndObject(rapidjson::SizeType) { return close(); }
+  bool StartArray() { return open(false); }
+  bool EndArray(rapidjson::SizeType) { return close(); }
 
 private:
   struct Level {
@@ -60,6 +109,13 @@ private:
     std::vector<AnonObject::Field> fields;  // the fields read so far (objects)
     Array items;                            // the items read so far (arrays)
   };
+
+  // Texts are checked here rather than by the reader, which would take
+  // them a character at a time; an escaped lone surrogate fails here too.
+  bool text(const char* s, rapidjson::SizeType n) {
+    notUtf8 = !isUtf8(std::string_view(s, n));
+    return !notUtf8;
+  }
 
   bool put(Dynamic v) {
     if (skipped_ > 0) return true;
@@ -248,104 +304,112 @@ private:
     put('"');
   }
 
-  // The length of the well-formed UTF-8 sequence that begins at s[i] (a
-  // byte of 0x80 or more), or 0: no overlong forms, no surrogates, nothing
-  // above U+10FFFF.
-  static std::size_t utf8Sequence(std::string_view s, std::size_t i) {
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    auto follows = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-      return i + k < s.size() && at(k) >= lo && at(k) <= hi;
-    };
-    const unsigned char c = at(0);
-    if (c >= 0xC2 && c <= 0xDF) return follows(1) ? 2 : 0;
-    if (c == 0xE0) return follows(1, 0xA0) && follows(2) ? 3 : 0;
-    if (c == 0xED) return follows(1, 0x80, 0x9F) && follows(2) ? 3 : 0;
-    if (c >= 0xE1 && c <= 0xEF) return follows(1) && follows(2) ? 3 : 0;
-    if (c == 0xF0) return follows(1, 0x90) && follows(2) && follows(3) ? 4 : 0;
-    if (c >= 0xF1 && c <= 0xF3) return follows(1) && follows(2) && follows(3) ? 4 : 0;
-    if (c == 0xF4) return follows(1, 0x80, 0x8F) && follows(2) && follows(3) ? 4 : 0;
-    return 0;
-  }
-
   const Json::Output& out_;
   std::string buffer_;
 };
 
-// The pieces of a text as one run of characters for the library's reader,
-// which takes any input iterator. It notes where the first NUL byte is.
-class PieceIterator {
+// Passed over at the start of a text, as editors on Windows may write it.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// The pieces of a text as one stream of characters for the reader, which
+// takes a NUL for the end. It notes where the first NUL byte is.
+class PieceStream {
 public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
+  using Ch = char;
 
-  PieceIterator() = default;  // the end
-  PieceIterator(const Json::Input* next, std::size_t* firstNul) : next_(next), firstNul_(firstNul) { load(); }
+  PieceStream(const Json::Input& next, std::size_t& firstNul) : next_(next), firstNul_(firstNul) {
+    load();
+    // Pieces shorter than the mark are joined until it can be told.
+    while (!ended_ && static_cast<std::size_t>(end_ - at_) < BYTE_ORDER_MARK.size()) {
+      std::string joined(at_, end_);
+      load();
+      joined.append(at_, end_);
+      head_ = std::move(joined);
+      at_ = head_.data();
+      end_ = at_ + head_.size();
+    }
+    if (std::string_view(at_, static_cast<std::size_t>(end_ - at_)).starts_with(BYTE_ORDER_MARK))
+      at_ += BYTE_ORDER_MARK.size();
+    if (at_ == end_) load();
+  }
 
-  reference operator*() const { return *at_; }
-  PieceIterator& operator++() {
-    if (++at_ == end_) load();
-    return *this;
+  Ch Peek() const { return at_ != end_ ? *at_ : '\0'; }
+  Ch Take() {
+    if (at_ == end_) return '\0';
+    Ch c = *at_++;
+    if (at_ == end_) load();
+    return c;
   }
-  PieceIterator operator++(int) {
-    PieceIterator before = *this;
-    ++*this;
-    return before;
-  }
-  friend bool operator==(const PieceIterator& a, const PieceIterator& b) { return a.at_ == b.at_; }
+  std::size_t Tell() const { return offset_ - static_cast<std::size_t>(end_ - at_); }
+  // Read only.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  std::size_t PutEnd(Ch*) { return 0; }
 
 private:
   void load() {
-    std::string_view piece = (*next_)();
+    if (ended_) return;
+    std::string_view piece = next_();
     if (piece.empty()) {
       at_ = end_ = nullptr;
+      ended_ = true;
       return;
     }
-    if (*firstNul_ == std::string_view::npos)
-      if (auto nul = piece.find('\0'); nul != std::string_view::npos) *firstNul_ = offset_ + nul;
+    if (firstNul_ == std::string_view::npos)
+      if (auto nul = piece.find('\0'); nul != std::string_view::npos) firstNul_ = offset_ + nul;
     offset_ += piece.size();
     at_ = piece.data();
     end_ = at_ + piece.size();
   }
 
-  const Json::Input* next_ = nullptr;
-  std::size_t* firstNul_ = nullptr;
+  const Json::Input& next_;
+  std::size_t& firstNul_;
+  std::string head_;  // the first pieces joined, when they were shorter than the mark
   std::size_t offset_ = 0;  // of the end of the loaded piece
+  bool ended_ = false;      // the source gave its last piece
   const char* at_ = nullptr;
   const char* end_ = nullptr;
 };
 
-// Runs the library's reader over [first, last) into values.
-template <class Iterator>
-Dynamic read(Iterator first, Iterator last, const std::size_t& firstNul) {
-  ValueReader reader;
-  bool ok = false;
-  try {
-    ok = json::sax_parse(std::move(first), std::move(last), &reader);
-  } catch (const json::exception& e) {
-    throw Thrown(std::string("Invalid JSON: ") + e.what());
-  }
-  if (!ok) throw Thrown(std::string("Invalid JSON: ") + reader.syntaxError);
-  // The library takes a NUL byte outside a string for the end of the text
-  // (as a C string would have it). Anywhere else it is an error already;
-  // here it is something after the value that is not white space.
-  if (firstNul != std::string_view::npos)
+// Strict JSON, numbers read to the nearest double, with a stack of the
+// reader's own rather than the machine's; texts are checked for UTF-8 as
+// they arrive.
+constexpr unsigned READ_FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+
+// Runs the reader over `in` into values.
+template <class Stream>
+Dynamic read(Stream& in, const std::size_t& firstNul) {
+  ValueReader values;
+  rapidjson::Reader reader;
+  rapidjson::ParseResult ok = reader.Parse<READ_FLAGS>(in, values);
+  // The reader takes a NUL byte outside a string for the end of the text.
+  // Anywhere else it is an error already; here it is something after the
+  // value that is not white space.
+  if (ok && firstNul != std::string_view::npos)
     throw Thrown("Invalid JSON: parse error at byte " + std::to_string(firstNul + 1) +
                  ": only white space may follow the value");
-  if (reader.tooDeep) throw Thrown("Invalid JSON: nested deeper than " + std::to_string(Json::MAX_DEPTH) + " levels");
-  return std::move(reader.result);
+  if (!ok)
+    throw Thrown("Invalid JSON: parse error at byte " + std::to_string(ok.Offset() + 1) + ": " +
+                 (values.notUtf8 ? "a text that is not UTF-8" : rapidjson::GetParseError_En(ok.Code())));
+  if (values.tooDeep) throw Thrown("Invalid JSON: nested deeper than " + std::to_string(Json::MAX_DEPTH) + " levels");
+  return std::move(values.result);
 }
 
 }  // namespace
 
-Dynamic Json::parse(std::string_view text) { return read(text.begin(), text.end(), text.find('\0')); }
+Dynamic Json::parse(std::string_view text) {
+  std::size_t firstNul = text.find('\0');
+  bool given = false;
+  const Input whole = [&] { return std::exchange(given, true) ? std::string_view() : text; };
+  PieceStream in(whole, firstNul);
+  return read(in, firstNul);
+}
 
 Dynamic Json::parse(const Input& next) {
   std::size_t firstNul = std::string_view::npos;
-  PieceIterator first(&next, &firstNul);
-  return read(std::move(first), PieceIterator(), firstNul);
+  PieceStream in(next, firstNul);
+  return read(in, firstNul);
 }
 
 void Json::stringify(const Dynamic& value, const Output& out) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -108,26 +113,53 @@ TEST(Json, ObjectsOfManyKeysReadAndPrintBackInTheirOrder) {
   EXPECT_EQ(back, expected);
 }
 
+namespace {
+// Every file of the JSON Parsing Test Suite, by name; see the folder's
+// README for where they come from.
+std::vector<std::pair<std::string, std::string>> suiteFiles() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (auto& entry : std::filesystem::directory_iterator(std::string(SNS_SOURCE_DIR) + "/tests/unit/runtime/json-test-suite")) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.emplace_back(entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// What reading `text` gives: its print, or why it is not JSON.
+std::string verdict(const std::function<Dynamic()>& read) {
+  try {
+    return "JSON " + Json::stringify(read());
+  } catch (const runtime::Thrown& t) {
+    return std::string("not JSON: ") + t.what();
+  }
+}
+}  // namespace
+
 TEST(Json, FilesOfTheJsonParsingTestSuite) {
-  // What may follow a value (only white space), NUL bytes in and out of
-  // texts; see the folder's README for where the files come from.
-  const std::string folder = std::string(SNS_SOURCE_DIR) + "/tests/unit/runtime/json-test-suite/";
-  for (const char* name :
-       {"n_multidigit_number_then_00.json", "n_structure_null-byte-outside-string.json",
-        "n_string_unescaped_ctrl_char.json", "n_structure_trailing_#.json", "n_structure_double_array.json",
-        "n_structure_object_with_trailing_garbage.json", "n_structure_array_trailing_garbage.json",
-        "n_object_trailing_comment.json", "n_structure_close_unopened_array.json",
-        "n_structure_whitespace_formfeed.json", "y_structure_trailing_newline.json", "y_structure_whitespace_array.json",
-        "y_array_with_trailing_space.json", "y_string_null_escape.json", "y_object_escaped_null_in_key.json",
-        "y_structure_lonely_int.json"}) {
-    std::ifstream in(folder + name, std::ios::binary);
-    ASSERT_TRUE(in) << name;
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    if (name[0] == 'y') {
-      EXPECT_NO_THROW(Json::parse(text)) << name;
-    } else {
-      EXPECT_THROW(Json::parse(text), runtime::Thrown) << name;
-    }
+  // JSON must be read and anything else refused; where the suite leaves it
+  // to the reader, the verdict is nlohmann's (a UTF-8 byte order mark is
+  // passed over, say), but for numbers beyond a double's range, which are
+  // refused rather than read as infinite.
+  const std::set<std::string> refusedThoughLeftToTheReader = {
+      "i_number_huge_exp.json", "i_number_neg_int_huge_exp.json", "i_number_pos_double_huge_exp.json",
+      "i_number_real_neg_overflow.json", "i_number_real_pos_overflow.json"};
+  const auto files = suiteFiles();
+  ASSERT_EQ(files.size(), 318u);
+  for (auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    const std::string whole = verdict([&] { return Json::parse(text); });
+    bool json = whole.starts_with("JSON ");
+    const bool expected = name[0] == 'y' || (name[0] == 'i' && nlohmann::json::accept(text) &&
+                                             !refusedThoughLeftToTheReader.contains(name));
+    EXPECT_EQ(json, expected) << whole;
+    // Read a byte at a time, the text gives the same, to the message.
+    std::size_t at = 0;
+    EXPECT_EQ(verdict([&] {
+                return Json::parse([&] { return std::string_view(text).substr(std::min(at++, text.size()), 1); });
+              }),
+              whole);
   }
 }
 
