@@ -616,10 +616,12 @@ void Updater::_updateManifest() {
   }
   // The text is printed straight into the zlib stream and the stream
   // straight into the file, a piece at a time: a manifest of 100,000
-  // entries is never held a second time, as text or as bytes. The fastest
-  // level: the list is mostly hashes, which hardly shrink at any level (a
-  // 10 MB text of 100,000 entries gives 4.6 MB at level 1 in 0.1 s, 4.4 MB at
-  // the default level in 0.27 s), and the save holds up the game's start;
+  // entries is never held a second time, as text or as bytes. Stored
+  // blocks: the list is mostly hashes, which hardly shrink at any level (a
+  // 10 MB text of 100,000 entries gives 4.6 MB at level 1 in 95 ms of CPU,
+  // 4.4 MB at the default level in 250 ms, 10 MB stored in 4 ms, which
+  // inflate in 6 ms rather than 46 at the next start), the save holds up
+  // the game's start, and a few MB are nothing beside the game's files;
   // any level reads back the same.
   auto stream = std::make_shared<openfl::filesystem::FileStream>();
   stream->open(file, "write");
@@ -627,7 +629,7 @@ void Updater::_updateManifest() {
       [&stream](const std::uint8_t* data, std::size_t n) {
         stream->__writeOwned(std::vector<std::uint8_t>(data, data + n));
       },
-      ByteArray::FASTEST_LEVEL);
+      ByteArray::STORED_LEVEL);
   runtime::Json::stringify(core::Config::manifestData, [&zlib](std::string_view piece) { zlib.write(piece); });
   zlib.finish();
   stream->close();

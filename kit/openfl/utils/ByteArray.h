@@ -41,9 +41,10 @@ public:
   void compress(int level = DEFAULT_LEVEL);
   void uncompress(std::size_t maxLength = std::numeric_limits<std::size_t>::max());
 
-  // zlib's own default level, and its fastest.
+  // zlib's own default level, its fastest, and stored blocks only.
   static constexpr int DEFAULT_LEVEL = -1;
   static constexpr int FASTEST_LEVEL = 1;
+  static constexpr int STORED_LEVEL = 0;
 
   // A zlib stream inflated a piece at a time, from the bytes that `source`
   // hands over a piece at a time (each valid until its next call; none when

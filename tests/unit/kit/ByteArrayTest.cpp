@@ -107,7 +107,7 @@ TEST(ByteArray, ZlibInPiecesAgreesWithPythonZlib) {
                     back = tempPath("ba_pieces_back.bin");
   std::ofstream(plain, std::ios::binary) << text;
 
-  for (int level : {ByteArray::FASTEST_LEVEL, ByteArray::DEFAULT_LEVEL}) {
+  for (int level : {ByteArray::STORED_LEVEL, ByteArray::FASTEST_LEVEL, ByteArray::DEFAULT_LEVEL}) {
     SCOPED_TRACE(level);
     std::string stream;
     ByteArray::Deflater deflater([&](const std::uint8_t* d, std::size_t n) { stream.append(reinterpret_cast<const char*>(d), n); },
