@@ -59,6 +59,24 @@ bool isUtf8(std::string_view s) {
   return true;
 }
 
+// How many of the first bytes of `s` print as they are in JSON text: ASCII
+// but the quote, the backslash and control characters. Eight at a time.
+std::size_t plainAscii(std::string_view s) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  auto hasByte = [&](std::uint64_t w, unsigned char b) { return ((w ^ (ones * b)) - ones) & ~(w ^ (ones * b)) & highs; };
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if ((w & highs) || ((w - ones * 0x20) & ~w & highs) || hasByte(w, '"') || hasByte(w, '\\')) break;
+  }
+  for (; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80 || c < 0x20 || c == '"' || c == '\\') break;
+  }
+  return i;
+}
+
 // Reads the document straight into values, with no tree of the library's
 // own in between: a manifest of many entries is read once, not twice.
 // Arrays and objects nested deeper than Json::MAX_DEPTH are not taken as
@@ -262,8 +280,14 @@ private:
   // backslash and control characters; UTF-8 as it is. A text that is not
   // UTF-8 goes through the library itself, which stands in for its bad bytes.
   void text(std::string_view s) {
+    const std::size_t asIs = plainAscii(s);
+    if (asIs == s.size()) {
+      put('"');
+      put(s);
+      return put('"');
+    }
     bool plain = true;
-    for (std::size_t i = 0; i < s.size();) {
+    for (std::size_t i = asIs; i < s.size();) {
       unsigned char c = static_cast<unsigned char>(s[i]);
       if (c < 0x80) {
         plain = plain && c >= 0x20 && c != '"' && c != '\\';
