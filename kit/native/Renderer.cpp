@@ -87,12 +87,13 @@ cairo_surface_t* imageOf(const BitmapDataPtr& data) {
   c.version = data->__version();
   auto& px = data->__pixels();
   // Opaque pixels are premultiplied already: cairo draws them where they
-  // are, and a picture the size of the window is not held twice. A change
-  // to them comes with a new version, and a new surface.
+  // are, as pixels with no alpha that it copies rather than blends, and a
+  // picture the size of the window is not held twice. A change to them
+  // comes with a new version, and a new surface.
   const bool opaque = std::all_of(px.begin(), px.end(), [](std::uint32_t p) { return p >> 24 == 255; });
-  if (opaque && cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) == w * 4) {
+  if (opaque && cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w) == w * 4) {
     c.surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px.data())), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px.data())), CAIRO_FORMAT_RGB24, w, h, w * 4);
     return c.surface;
   }
   c.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
