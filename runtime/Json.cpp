@@ -1,12 +1,15 @@
 #include "runtime/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
+#include <system_error>
 
 #include "runtime/Reflect.h"
 #include "runtime/Thrown.h"
@@ -98,14 +101,29 @@ public:
 
   bool Null() { return put(Dynamic()); }
   bool Bool(bool v) { return put(Dynamic(v)); }
-  bool Int(int v) { return put(Dynamic(v)); }
-  bool Uint(unsigned v) { return put(Dynamic::number(static_cast<double>(v))); }
-  bool Int64(std::int64_t v) { return put(Dynamic::number(static_cast<double>(v))); }
-  bool Uint64(std::uint64_t v) { return put(Dynamic::number(static_cast<double>(v))); }
-  // A written "1.0" stays a Float; integral values in range become Int only
-  // when they were written as integers.
-  bool Double(double v) { return put(Dynamic(v)); }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
+  // Numbers come as their text (the reader checks its form), read here to
+  // the nearest double. A written "1.0" stays a Float; integral values in
+  // range become Int only when they were written as integers.
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const char* end = s + n;
+    if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+      std::int64_t i = 0;
+      std::uint64_t u = 0;
+      if (*s == '-' ? std::from_chars(s, end, i).ec == std::errc() : std::from_chars(s, end, u).ec == std::errc())
+        return put(Dynamic::number(*s == '-' ? static_cast<double>(i) : static_cast<double>(u)));
+    }
+    double d = 0;
+    // Beyond a double's range either way: infinite or zero, as strtod has
+    // it (the text ends in a NUL).
+    if (std::from_chars(s, end, d).ec == std::errc::result_out_of_range) d = std::strtod(s, nullptr);
+    return put(Dynamic(d));
+  }
+  // Not called: numbers come as text.
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(std::int64_t) { return false; }
+  bool Uint64(std::uint64_t) { return false; }
+  bool Double(double) { return false; }
   bool String(const char* s, rapidjson::SizeType n, bool) {
     if (!text(s, n)) return false;
     return put(Dynamic(std::string(s, n)));
@@ -396,10 +414,9 @@ private:
   const char* end_ = nullptr;
 };
 
-// Strict JSON, numbers read to the nearest double, with a stack of the
-// reader's own rather than the machine's; texts are checked for UTF-8 as
-// they arrive.
-constexpr unsigned READ_FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+// Strict JSON, with a stack of the reader's own rather than the machine's;
+// numbers and texts are read and checked as they arrive.
+constexpr unsigned READ_FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 // Runs the reader over `in` into values.
 template <class Stream>

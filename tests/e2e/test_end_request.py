@@ -59,6 +59,7 @@ class EndRequest(LauncherTest):
         silent.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         silent.bind(("127.0.0.1", 0))
         silent.listen(4)
+        silent.settimeout(30)  # a launcher that never connects fails the test, not the suite
         self.addCleanup(silent.close)
         self.use_manifest_port(silent.getsockname()[1])
         with self.launcher() as proc:

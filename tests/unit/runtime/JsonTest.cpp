@@ -31,6 +31,44 @@ TEST(Json, NumbersThatFitStayInt) {
   EXPECT_DOUBLE_EQ(v.field("big").asFloat(), 4294967296.0);
 }
 
+TEST(Json, NumbersReadToTheNearestDouble) {
+  // Integers as integers while they fit 32 bits; anything written with a
+  // fraction or an exponent, or beyond 64 bits, as the nearest double.
+  struct Case {
+    const char* text;
+    bool isInt;
+    double value;
+  } cases[] = {
+      {"0", true, 0},
+      {"-0", true, 0},
+      {"-2147483648", true, -2147483648.0},
+      {"2147483648", false, 2147483648.0},
+      {"-9223372036854775808", false, -9223372036854775808.0},
+      {"18446744073709551615", false, 18446744073709551615.0},
+      {"123456789012345678901234567890", false, 1.2345678901234568e29},
+      {"9007199254740993", false, 9007199254740992.0},
+      {"1.0", false, 1.0},
+      {"0.1", false, 0.1},
+      {"2.2250738585072011e-308", false, 2.2250738585072011e-308},
+      {"4.9e-324", false, 4.9e-324},
+      {"1.7976931348623157e308", false, 1.7976931348623157e308},
+      {"0e55", false, 0},
+      {"-0.0", false, -0.0},
+      {"1E2", false, 100},
+      {"1e-400", false, 0},
+      {"-123.456e-789", false, -0.0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Dynamic v = Json::parse(c.text);
+    EXPECT_EQ(v.isInt(), c.isInt);
+    EXPECT_EQ(v.isFloat(), !c.isInt);
+    const double got = v.isInt() ? v.asInt() : v.asFloat();
+    EXPECT_EQ(got, c.value);
+    EXPECT_EQ(std::signbit(got), std::signbit(c.value));
+  }
+}
+
 TEST(Json, InvalidTextThrowsATextException) {
   for (const char* bad : {"", "{", "{\"a\":}", "nul", "[1,]", "{'a':1}"}) {
     try {
