@@ -83,23 +83,13 @@ cairo_surface_t* imageOf(const BitmapDataPtr& data) {
   if (c.surface && c.version == data->__version() && !c.data.expired()) return c.surface;
   if (c.surface) cairo_surface_destroy(c.surface);
   int w = data->get_width(), h = data->get_height();
+  c.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   c.data = data;
   c.version = data->__version();
-  auto& px = data->__pixels();
-  // Opaque pixels are premultiplied already: cairo draws them where they
-  // are, as pixels with no alpha that it copies rather than blends, and a
-  // picture the size of the window is not held twice. A change to them
-  // comes with a new version, and a new surface.
-  const bool opaque = std::all_of(px.begin(), px.end(), [](std::uint32_t p) { return p >> 24 == 255; });
-  if (opaque && cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w) == w * 4) {
-    c.surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px.data())), CAIRO_FORMAT_RGB24, w, h, w * 4);
-    return c.surface;
-  }
-  c.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_surface_flush(c.surface);
   unsigned char* out = cairo_image_surface_get_data(c.surface);
   int stride = cairo_image_surface_get_stride(c.surface);
+  auto& px = data->__pixels();
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) * stride);
     const std::uint32_t* in = px.data() + static_cast<std::size_t>(y) * w;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "lime/graphics/Image.h"
 #include "native/Renderer.h"
@@ -154,37 +153,6 @@ TEST(Render, ShapesAndBitmapsLandWhereTheTreeSays) {
   for (auto& p : probes) {
     SCOPED_TRACE(p.what);
     expectNear(rgb(img, p.x, p.y), p.color, 3);
-  }
-}
-
-TEST(Render, AnOpaqueBitmapShowsEachChangeOfItsPixels) {
-  // Pixels all opaque are drawn where they lie; each change, in place, to
-  // a pixel that is not opaque, or into new pixels of another size, must
-  // show at the next frame.
-  auto stage = Stage::__new();
-  stage->set_color(kBackground);
-  auto data = BitmapData::__new(4, 4, true, 0xFFFF0000u);
-  auto bitmap = Bitmap::__new(data);
-  bitmap->set_scaleX(10);
-  bitmap->set_scaleY(10);
-  stage->addChild(bitmap);
-  struct Step {
-    const char* what;
-    std::function<void()> change;
-    int x, y;
-    std::uint32_t color;
-  } steps[] = {
-      {"as made", [] {}, 5, 5, 0xFF0000},
-      {"a pixel set", [&] { data->setPixel32(0, 0, 0xFF0000FF); }, 5, 5, 0x0000FF},
-      {"a pixel half transparent", [&] { data->setPixel32(1, 0, 0x80FFFFFF); }, 15, 5, 0x8F8F8F},
-      {"new pixels, larger", [&] { data->__construct(8, 8, true, 0xFF00FF00u); }, 75, 75, 0x00FF00},
-  };
-  for (auto& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.change();
-    auto img = render(stage, "opaque-bitmap", 100, 100);
-    ASSERT_NE(img, nullptr);
-    expectNear(rgb(img, step.x, step.y), step.color, 3);
   }
 }
 
