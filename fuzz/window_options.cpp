@@ -26,9 +26,9 @@ void expectKinds(const runtime::AnonObjectPtr& record) {
   static const char* const texts[] = {"type", "version"};
   for (auto& [key, value] : record->entries()) {
     for (const char* k : ints)
-      if (key == k && !value.isInt()) fail(key + " is not a whole number");
+      if (key == k && !value.isInt()) fail(key.str() + " is not a whole number");
     for (const char* k : texts)
-      if (key == k && !value.isString()) fail(key + " is not a text");
+      if (key == k && !value.isString()) fail(key.str() + " is not a text");
   }
 }
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto context = record->get("context").asObject()) expectKinds(context);
   if (auto parameters = record->get("parameters").asObject())
     for (auto& [key, value] : parameters->entries())
-      if (key.empty() || !value.isString()) fail("parameter \"" + key + "\" is not a named text");
+      if (key.str().empty() || !value.isString()) fail("parameter \"" + key.str() + "\" is not a named text");
   lime::system::System::__setArguments({});
   return 0;
 }

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <unordered_set>
 
 #include "runtime/Function.h"
+#include "runtime/TextHash.h"
 #include "runtime/TextIndex.h"
 #include "runtime/Thrown.h"
 
@@ -76,6 +79,17 @@ bool operator==(const Dynamic& a, const Dynamic& b) {
   return a.v_ == b.v_;
 }
 
+FieldName::FieldName(std::string_view text) {
+  // Node-based, so a name stays where it is as the set grows; never freed,
+  // so that no object outlives the names of its fields, not even at exit.
+  static std::mutex mutex;
+  static auto* names = new std::unordered_set<std::string, TextHash, std::equal_to<>>();
+  std::lock_guard lock(mutex);
+  auto at = names->find(text);
+  if (at == names->end()) at = names->emplace(text).first;
+  text_ = &*at;
+}
+
 namespace {
 struct KeyOf {
   std::string_view operator()(const AnonObject::Field& f) const { return f.first; }
@@ -134,7 +148,7 @@ std::size_t AnonObject::position(std::string_view name) const {
   return Index::npos;
 }
 
-void AnonObject::append(std::string name, Dynamic value) {
+void AnonObject::append(FieldName name, Dynamic value) {
   fields_.emplace_back(std::move(name), std::move(value));
   if (index_)
     index_->added(fields_);
@@ -164,7 +178,7 @@ const Dynamic* AnonObject::find(std::string_view name) const {
 void AnonObject::set(std::string_view name, Dynamic value) {
   std::size_t at = position(name);
   if (at == Index::npos)
-    append(std::string(name), std::move(value));
+    append(FieldName(name), std::move(value));
   else
     fields_[at].second = std::move(value);
 }
@@ -180,12 +194,14 @@ bool AnonObject::remove(std::string_view name) {
 std::vector<std::string> AnonObject::keys() const {
   std::vector<std::string> k;
   k.reserve(fields_.size());
-  for (auto& f : fields_) k.push_back(f.first);
+  for (auto& f : fields_) k.push_back(f.first.str());
   return k;
 }
 
 AnonObjectPtr makeObject(std::initializer_list<std::pair<std::string, Dynamic>> fields) {
-  return std::make_shared<AnonObject>(fields);
+  auto object = std::make_shared<AnonObject>();
+  for (auto& [name, value] : fields) object->set(name, value);
+  return object;
 }
 
 ArrayPtr makeArray(std::initializer_list<Dynamic> items) { return std::make_shared<Array>(items); }

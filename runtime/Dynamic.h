@@ -102,9 +102,31 @@ private:
 // An anonymous object: string keys in insertion order. A big object also
 // keeps an index of its keys, so that a field is found in constant time
 // however many there are (a manifest may hold objects of 100,000 keys).
+// The name of an object's field. The same text is held once for the whole
+// process, however many objects have a field of that name: a manifest of
+// 100,000 entries names its fields twice each, and each name is a pointer.
+// Names are kept to the end of the process (as many as the documents read
+// held at once, at most).
+class FieldName {
+public:
+  FieldName(std::string_view text);
+  FieldName(const std::string& text) : FieldName(std::string_view(text)) {}
+  FieldName(const char* text) : FieldName(std::string_view(text)) {}
+
+  const std::string& str() const { return *text_; }
+  operator const std::string&() const { return *text_; }
+  operator std::string_view() const { return *text_; }
+  friend bool operator==(const FieldName& a, const FieldName& b) { return a.text_ == b.text_; }
+  friend bool operator==(const FieldName& a, std::string_view b) { return *a.text_ == b; }
+  friend bool operator==(const FieldName& a, const char* b) { return *a.text_ == b; }
+
+private:
+  const std::string* text_;
+};
+
 class AnonObject {
 public:
-  using Field = std::pair<std::string, Dynamic>;
+  using Field = std::pair<FieldName, Dynamic>;
 
   AnonObject();
   AnonObject(std::initializer_list<Field> fields);
@@ -134,7 +156,7 @@ private:
   class Index;
   // Where the field `name` is in fields_; npos when absent.
   std::size_t position(std::string_view name) const;
-  void append(std::string name, Dynamic value);
+  void append(FieldName name, Dynamic value);
   void reindex();
 
   std::vector<Field> fields_;

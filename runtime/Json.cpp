@@ -131,7 +131,7 @@ public:
   bool StartObject() { return open(true); }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
     if (!text(s, n)) return false;
-    if (skipped_ == 0) levels_[depth_ - 1].key.assign(s, n);
+    if (skipped_ == 0) levels_[depth_ - 1].name(std::string_view(s, n));
     return true;
   }
   bool EndObject(rapidjson::SizeType) { return close(); }
@@ -141,9 +141,28 @@ public:
 private:
   struct Level {
     bool object = false;
-    std::string key;                       // the key being read (objects)
+    FieldName key{std::string_view()};      // the key being read (objects)
     std::vector<AnonObject::Field> fields;  // the fields read so far (objects)
     Array items;                            // the items read so far (arrays)
+    // The names met at this level lately: the objects of a list name the
+    // same fields over and over, and are found here without the process's
+    // table of names.
+    std::vector<FieldName> recent;
+    std::size_t replaced = 0;
+
+    void name(std::string_view text) {
+      constexpr std::size_t RECENT = 8;
+      for (auto& n : recent)
+        if (n == text) {
+          key = n;
+          return;
+        }
+      key = FieldName(text);
+      if (recent.size() < RECENT)
+        recent.push_back(key);
+      else
+        recent[replaced++ % RECENT] = key;
+    }
   };
 
   // Texts are checked here rather than by the reader, which would take

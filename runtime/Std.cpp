@@ -45,7 +45,7 @@ std::string Std::string(const Dynamic& v) {
       for (auto& [k, e] : entries) {
         if (!first) s += ", ";
         first = false;
-        s += k + " : " + string(e);
+        s += k.str() + " : " + string(e);
       }
       return s + " }";
     }

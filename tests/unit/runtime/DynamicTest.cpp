@@ -87,3 +87,20 @@ TEST(AnonObject, ACopyFindsItsFieldsOnItsOwn) {
   AnonObject moved = std::move(c);
   EXPECT_EQ(moved.get(key(49)).asInt(), 49);
 }
+
+TEST(FieldName, OneTextIsHeldOnceAndOnlyTheSameTextIsTheSameName) {
+  using namespace std::string_literals;
+  AnonObject bySet;
+  bySet.set("path", Dynamic(1));
+  AnonObject byList(std::vector<AnonObject::Field>{{"path", Dynamic(2)}});
+  const runtime::FieldName a = bySet.entries()[0].first, b = byList.entries()[0].first;
+  EXPECT_EQ(&a.str(), &b.str());
+  EXPECT_TRUE(a == b);
+  // Texts that differ only past a NUL, or in case, are other names.
+  for (const std::string& other : {"path\0"s, "Path"s, "pat"s, ""s}) {
+    SCOPED_TRACE(testing::PrintToString(other));
+    const runtime::FieldName o(other);
+    EXPECT_FALSE(o == a);
+    EXPECT_EQ(o.str(), other);
+  }
+}
