@@ -99,14 +99,11 @@ private:
       v_;
 };
 
-// An anonymous object: string keys in insertion order. A big object also
-// keeps an index of its keys, so that a field is found in constant time
-// however many there are (a manifest may hold objects of 100,000 keys).
 // The name of an object's field. The same text is held once for the whole
 // process, however many objects have a field of that name: a manifest of
 // 100,000 entries names its fields twice each, and each name is a pointer.
-// Names are kept to the end of the process (as many as the documents read
-// held at once, at most).
+// Names are kept to the end of the process: every name of every object
+// made, which for the launcher is the few names its documents use.
 class FieldName {
 public:
   FieldName(std::string_view text);
@@ -124,6 +121,9 @@ private:
   const std::string* text_;
 };
 
+// An anonymous object: string keys in insertion order. A big object also
+// keeps an index of its keys, so that a field is found in constant time
+// however many there are (a manifest may hold objects of 100,000 keys).
 class AnonObject {
 public:
   using Field = std::pair<FieldName, Dynamic>;

@@ -318,50 +318,31 @@ private:
   // UTF-8 goes through the library itself, which stands in for its bad bytes.
   void text(std::string_view s) {
     const std::size_t asIs = plainAscii(s);
-    if (asIs == s.size()) {
-      put('"');
-      put(s);
-      return put('"');
-    }
-    bool plain = true;
-    for (std::size_t i = asIs; i < s.size();) {
-      unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c < 0x80) {
-        plain = plain && c >= 0x20 && c != '"' && c != '\\';
-        ++i;
-      } else if (std::size_t n = utf8Sequence(s, i)) {
-        i += n;
-      } else {
-        return put(json(std::string(s)).dump(-1, ' ', false, json::error_handler_t::replace));
-      }
-    }
+    if (asIs < s.size() && !isUtf8(s.substr(asIs)))
+      return put(json(std::string(s)).dump(-1, ' ', false, json::error_handler_t::replace));
     put('"');
-    if (plain) {
-      put(s);
-    } else {
-      std::size_t run = 0;  // where the characters not yet put begin
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        put(s.substr(run, i - run));
-        run = i + 1;
-        switch (c) {
-          case '"': put("\\\""); break;
-          case '\\': put("\\\\"); break;
-          case '\b': put("\\b"); break;
-          case '\f': put("\\f"); break;
-          case '\n': put("\\n"); break;
-          case '\r': put("\\r"); break;
-          case '\t': put("\\t"); break;
-          default: {
-            static const char hex[] = "0123456789abcdef";
-            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            put(std::string_view(escaped, sizeof escaped));
-          }
+    std::size_t run = 0;  // where the characters not yet put begin
+    for (std::size_t i = asIs; i < s.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      put(s.substr(run, i - run));
+      run = i + 1;
+      switch (c) {
+        case '"': put("\\\""); break;
+        case '\\': put("\\\\"); break;
+        case '\b': put("\\b"); break;
+        case '\f': put("\\f"); break;
+        case '\n': put("\\n"); break;
+        case '\r': put("\\r"); break;
+        case '\t': put("\\t"); break;
+        default: {
+          static const char hex[] = "0123456789abcdef";
+          const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+          put(std::string_view(escaped, sizeof escaped));
         }
       }
-      put(s.substr(run));
     }
+    put(s.substr(run));
     put('"');
   }
 
@@ -438,8 +419,7 @@ private:
 constexpr unsigned READ_FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 // Runs the reader over `in` into values.
-template <class Stream>
-Dynamic read(Stream& in, const std::size_t& firstNul) {
+Dynamic read(PieceStream& in, const std::size_t& firstNul) {
   ValueReader values;
   rapidjson::Reader reader;
   rapidjson::ParseResult ok = reader.Parse<READ_FLAGS>(in, values);
@@ -459,7 +439,7 @@ Dynamic read(Stream& in, const std::size_t& firstNul) {
 }  // namespace
 
 Dynamic Json::parse(std::string_view text) {
-  std::size_t firstNul = text.find('\0');
+  std::size_t firstNul = std::string_view::npos;
   bool given = false;
   const Input whole = [&] { return std::exchange(given, true) ? std::string_view() : text; };
   PieceStream in(whole, firstNul);
