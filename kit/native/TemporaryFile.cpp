@@ -1,6 +1,7 @@
 #include "native/TemporaryFile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kit::native {
 
@@ -74,20 +75,27 @@ constexpr std::size_t RELEASE_GAP = std::size_t{1} << 20;
 void TemporaryFile::release(std::size_t offset, std::size_t length) const {
   if (!map_ || offset >= size_) return;
   std::size_t end = std::min(size_, offset + length);
-  std::lock_guard lock(mutex_);
-  if (pendingLast_ > pendingFirst_ && offset <= pendingLast_ + RELEASE_GAP &&
-      end + RELEASE_GAP >= pendingFirst_) {
-    pendingFirst_ = std::min(pendingFirst_, offset);
-    pendingLast_ = std::max(pendingLast_, end);
-  } else {
-    drop(pendingFirst_, pendingLast_);
-    pendingFirst_ = offset;
-    pendingLast_ = end;
+  // Ranges are let go outside the lock: a few MiB of pages take a while to
+  // unmap, and every entry read meanwhile reports its own range here.
+  std::pair<std::size_t, std::size_t> first{0, 0}, second{0, 0};
+  {
+    std::lock_guard lock(mutex_);
+    if (pendingLast_ > pendingFirst_ && offset <= pendingLast_ + RELEASE_GAP &&
+        end + RELEASE_GAP >= pendingFirst_) {
+      pendingFirst_ = std::min(pendingFirst_, offset);
+      pendingLast_ = std::max(pendingLast_, end);
+    } else {
+      first = {pendingFirst_, pendingLast_};
+      pendingFirst_ = offset;
+      pendingLast_ = end;
+    }
+    if (pendingLast_ - pendingFirst_ >= RELEASE_BATCH || pendingLast_ == size_) {
+      second = {pendingFirst_, pendingLast_};
+      pendingFirst_ = pendingLast_ = 0;
+    }
   }
-  if (pendingLast_ - pendingFirst_ >= RELEASE_BATCH || pendingLast_ == size_) {
-    drop(pendingFirst_, pendingLast_);
-    pendingFirst_ = pendingLast_ = 0;
-  }
+  drop(first.first, first.second);
+  drop(second.first, second.second);
 }
 
 void TemporaryFile::drop(std::size_t from, std::size_t to) const {
