@@ -9,6 +9,7 @@
 #include "ApplicationMain.h"
 #include "Registration.h"
 #include "lime/system/System.h"
+#include "native/Folder.h"
 #include "native/Loop.h"
 #include "native/MessageBox.h"
 #include "platform/CommandLine.h"
@@ -63,9 +64,16 @@ std::string errorText() {
   }
 }
 
+// Room for the files an install holds open at once: a few hundred files
+// written ahead of their turn or on their way into place, the folders and
+// the connections.
+constexpr std::size_t OPEN_FILES = 1024;
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts (see reserveOpenFiles).
+  kit::native::reserveOpenFiles(OPEN_FILES);
   lime::system::System::__setArguments(platform::commandLineArguments(argc, argv));
   int code = 0;
   try {

@@ -349,13 +349,17 @@ def rounds(contenders, runs):
     """Runs every contender `runs` times, the order rotated by one each round.
     contenders: (name, fn), fn() giving a dict with at least wall, cpu, peak.
     Prints each run as it ends, with the 1-minute load average before and
-    after it; returns name -> list of results."""
+    after it; returns name -> list of results. The file system is synced
+    before each run: the writes and removals of the run before (its files'
+    clean-up, their discards on a disk mounted with them) are not left to
+    land in the middle of the next one."""
     results = {name: [] for name, _ in contenders}
     for r in range(runs):
         k = r % len(contenders)
         order = contenders[k:] + contenders[:k]
         print(f"round {r + 1}/{runs}: {', '.join(name for name, _ in order)}", flush=True)
         for name, fn in order:
+            os.sync()
             before = load()
             res = fn()
             res["load"] = (before, load())

@@ -29,6 +29,13 @@ bool closeFile(FileHandle file, std::string& error);
 // for anything else (a folder, a pipe: never waited on).
 FileHandle openForReading(const std::string& path, std::uint64_t& size, std::string& error);
 
+// Makes room for `count` open files in the process's table of them (as far
+// as its limit allows), to be called while the process has one thread: a
+// table that grows while several threads run holds up every thread that
+// opens a file until the system has let go of the old one, tens of ms on a
+// busy machine, and an extraction keeps hundreds of files open at once.
+void reserveOpenFiles(std::size_t count);
+
 // Opens the file at `path` for reading and writing from its start, made
 // when missing, and holds it so that no other process can while the handle
 // is open; NO_FILE when it cannot, `heldElsewhere` telling whether another

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,19 @@ bool closeFile(FileHandle file, std::string& error) {
   if (::close(fdOf(file)) == 0) return true;
   error = errnoText();
   return false;
+}
+
+void reserveOpenFiles(std::size_t count) {
+  rlimit limit{};
+  if (count == 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < count) count = static_cast<std::size_t>(limit.rlim_cur);
+  if (count > INT_MAX) count = INT_MAX;
+  // A descriptor at the highest number grows the table to hold them all.
+  int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  int high = ::fcntl(fd, F_DUPFD_CLOEXEC, static_cast<int>(count) - 1);
+  if (high >= 0) ::close(high);
+  ::close(fd);
 }
 
 FileHandle openForReading(const std::string& path, std::uint64_t& size, std::string& error) {

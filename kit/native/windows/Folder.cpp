@@ -142,6 +142,9 @@ bool closeFile(FileHandle file, std::string& error) {
   return false;
 }
 
+// The process's handles are not kept in a table it has to grow.
+void reserveOpenFiles(std::size_t) {}
+
 FileHandle openForReading(const std::string& path, std::uint64_t& size, std::string& error) {
   auto wide = toLongPath(path);
   if (!wide || path.empty()) {
