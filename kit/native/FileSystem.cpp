@@ -93,6 +93,7 @@ OpenFolders& openFolders() {
 }
 
 std::atomic<std::uint64_t> clearingCount{0};
+std::atomic<std::uint64_t> folderMakingCount{0};
 
 // The cache's key of a folder path: '/' between components, none at the end.
 std::string folderKey(const std::string& path) {
@@ -179,6 +180,8 @@ bool FileSystem::isRegularFile(const std::string& path) { return !path.empty() &
 bool FileSystem::createDirectories(const std::string& path, std::string* error) {
   if (!storageFolderOf(path).empty()) return openFolder(path, true, error).isOpen();
   std::error_code ec = createFolders(path);
+  // Counted once made: a writer that read the count before sees the folder.
+  ++folderMakingCount;
   if (!ec || isDirectory(path)) return true;
   if (error) *error = ec.message();
   return false;
@@ -211,8 +214,13 @@ Folder FileSystem::openFolder(const std::string& path, bool create, std::string*
   }
   if (create) {
     std::string root = storageFolderOf(key);
-    if (!root.empty()) return walkBeneath(root, key, error);
+    if (!root.empty()) {
+      Folder made = walkBeneath(root, key, error);
+      ++folderMakingCount;  // once made (see createDirectories)
+      return made;
+    }
     createFolders(key);
+    ++folderMakingCount;
     why.clear();
     if (folder.open(key, why)) {
       openFolders().keep(key, folder);
@@ -247,6 +255,8 @@ bool FileSystem::clearObstacle(const Folder& folder, const std::string& name, st
 }
 
 std::uint64_t FileSystem::clearings() { return clearingCount.load(); }
+
+std::uint64_t FileSystem::folderMakings() { return folderMakingCount.load(); }
 
 void FileSystem::forgetFolder(const std::string& path) { openFolders().forget(folderKey(path)); }
 

@@ -60,6 +60,10 @@ public:
   // How many obstacles this process has removed: a file made ahead of its
   // turn before a removal may have lost its folder.
   static std::uint64_t clearings();
+  // How many times this process has gone to make a folder that was not
+  // there: a file made ahead of its turn before then may find one at its
+  // own name at its turn.
+  static std::uint64_t folderMakings();
   // Lets go of a folder kept open (it may have gone since).
   static void forgetFolder(const std::string& path);
   // Held shared by a writer that other threads make (ahead of its turn)

@@ -137,6 +137,7 @@ std::shared_ptr<FileWriter> FileWriter::open(const std::string& path, bool makeF
     w->folder_ = std::move(folder);
     w->name_ = path.substr(dir.size());
     w->clearings_ = FileSystem::clearings();
+    w->folderMakings_ = FileSystem::folderMakings();
     Folder::Kind kind = w->checkTarget(makeFolders);
     if (kind == Folder::Kind::link) w->followLink();
     // A new file is written without a name where the system allows it: it
@@ -490,6 +491,27 @@ void FileWriter::commit() {
   }
   tempName_.clear();
   mark_.release();
+}
+
+bool FileWriter::nameIfFree() {
+  waitIdle();
+  if (done_ || !unnamed_ || failed_ || !sourceError_.empty()) return false;
+  bool taken = false;
+  std::string error;
+  if (!folder_.giveName(fd_, name_, taken, error)) return false;
+  done_ = true;
+  namedIfFree_ = true;
+  std::string closing;
+  closeFile(fd_, closing);
+  fd_ = NO_FILE;
+  return true;
+}
+
+void FileWriter::unname() {
+  if (!namedIfFree_) return;
+  namedIfFree_ = false;
+  std::string ignored;
+  folder_.removeFile(name_, ignored);
 }
 
 void FileWriter::abandon() {

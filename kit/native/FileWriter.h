@@ -101,6 +101,14 @@ public:
   // target. Throws runtime::Thrown when a write failed or the rename does;
   // the temporary file is gone afterwards either way.
   void commit();
+  // For a file that has no name yet (see open): gives it the target's name
+  // when nothing has that name, as commit() would, and true; false with
+  // nothing changed otherwise (the name taken, a failed write, a file with
+  // a temporary name), for commit() to do the rest. A file so named can
+  // take it back (unname) until the writer goes.
+  bool nameIfFree();
+  // Removes the name nameIfFree gave.
+  void unname();
   // Drops the temporary file (after any queued write has finished).
   void abandon();
   // Whether a queued write has failed; its message has gone to the error callback.
@@ -113,6 +121,9 @@ public:
   // FileSystem::clearings() when the writer was opened: a later removal may
   // have taken its folder.
   std::uint64_t clearingsAtOpen() const { return clearings_; }
+  // FileSystem::folderMakings() when the writer checked its target: while
+  // it stays the same, no folder of this process's making is at its name.
+  std::uint64_t folderMakingsAtOpen() const { return folderMakings_; }
 
 private:
   explicit FileWriter(std::string path) : path_(std::move(path)) {}
@@ -140,7 +151,9 @@ private:
   TemporaryJournal::Mark mark_;  // while the temporary file exists
   bool unnamed_ = false;          // the file has no name yet (createUnnamedFile)
   std::uint64_t clearings_ = 0;
+  std::uint64_t folderMakings_ = 0;
   bool done_ = false;  // committed or abandoned
+  bool namedIfFree_ = false;
 
   mutable std::mutex mutex_;
   std::condition_variable idle_;

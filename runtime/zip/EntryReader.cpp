@@ -73,9 +73,7 @@ std::uint32_t crcOf(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
 
 EntryReader::EntryReader(const ByteStore& data, bool deflated, std::optional<std::uint64_t> size,
                          std::optional<std::uint32_t> crc)
-    : data_(data), size_(size), crc_(crc) {
-  if (deflated) inflater_ = std::make_unique<Inflate>(data.data(), data.size());
-}
+    : data_(data), deflated_(deflated), size_(size), crc_(crc) {}
 
 EntryReader::~EntryReader() {
 #ifdef SNS_HAVE_LIBDEFLATE
@@ -132,7 +130,7 @@ std::size_t EntryReader::finish() {
 std::size_t EntryReader::read(std::uint8_t* buffer, std::size_t room, const std::uint8_t*& piece) {
   if (done_) return 0;
   std::size_t n;
-  if (!inflater_) {
+  if (!deflated_) {
     // Stored: the piece is the entry's own bytes, where they are.
     n = std::min(room, data_.size() - storedAt_);
     piece = data_.data() + storedAt_;
@@ -148,6 +146,7 @@ std::size_t EntryReader::read(std::uint8_t* buffer, std::size_t room, const std:
     // whether the stream would go on.
     std::size_t want = room;
     if (size_) want = static_cast<std::size_t>(std::clamp<std::uint64_t>(*size_ - produced_, 1, room));
+    if (!inflater_) inflater_ = std::make_unique<Inflate>(data_.data(), data_.size());
     n = inflater_->readBytes(buffer, want);
     piece = buffer;
     if (size_ && produced_ + n > *size_) throw Thrown(SIZE_MISMATCH);

@@ -42,7 +42,8 @@ private:
   void releaseRead(std::size_t upTo);
 
   const ByteStore& data_;
-  std::unique_ptr<Inflate> inflater_;
+  bool deflated_;
+  std::unique_ptr<Inflate> inflater_;  // made when the entry is inflated in pieces
   std::optional<std::uint64_t> size_;
   std::optional<std::uint32_t> crc_;
   std::uint64_t produced_ = 0;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -234,6 +235,32 @@ FileHandle Folder::createFile(const std::string& name, bool& taken, std::string&
 namespace {
 // A nameless file is named through its descriptor's name in /proc.
 std::string procName(FileHandle fd) { return "/proc/self/fd/" + std::to_string(fdOf(fd)); }
+
+// Whether a nameless file can be named straight from its descriptor, which
+// newer systems allow its opener (older ones a privileged process only):
+// that spares the walk through /proc, a third of the naming's cost.
+// 0 not known yet, 1 yes, -1 no.
+std::atomic<int> emptyPathLinks{0};
+
+// Links the nameless file in as `name`; false with errno set.
+bool linkNameless(FileHandle file, int folder, const char* name) {
+#ifdef AT_EMPTY_PATH
+  if (emptyPathLinks.load(std::memory_order_relaxed) >= 0) {
+    int fd = fdOf(file);
+    if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) {
+      emptyPathLinks.store(1, std::memory_order_relaxed);
+      return true;
+    }
+    int refused = errno;
+    if (refused == EEXIST) return false;
+    bool made = ::linkat(AT_FDCWD, procName(file).c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0;
+    // Only refused for want of the right: the other way works where this did not.
+    if (made && (refused == ENOENT || refused == EPERM)) emptyPathLinks.store(-1, std::memory_order_relaxed);
+    return made;
+  }
+#endif
+  return ::linkat(AT_FDCWD, procName(file).c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0;
+}
 }  // namespace
 
 FileHandle Folder::createUnnamedFile(std::string& error) const {
@@ -254,7 +281,7 @@ FileHandle Folder::createUnnamedFile(std::string& error) const {
 }
 
 bool Folder::giveName(FileHandle unnamed, const std::string& name, bool& taken, std::string& error) const {
-  if (::linkat(AT_FDCWD, procName(unnamed).c_str(), handle_->fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (linkNameless(unnamed, handle_->fd, name.c_str())) return true;
   taken = errno == EEXIST;
   error = errnoText();
   return false;
@@ -262,12 +289,7 @@ bool Folder::giveName(FileHandle unnamed, const std::string& name, bool& taken, 
 
 FileHandle Folder::linkFile(FileHandle nameless, const std::string& name, bool& taken) const {
   int folder = handle_->fd;
-  // Through the descriptor's name in /proc, which needs no privilege, then
-  // straight from the descriptor, which newer kernels allow its opener.
-  bool made = ::linkat(AT_FDCWD, procName(nameless).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-#ifdef AT_EMPTY_PATH
-  if (!made && errno != EEXIST) made = ::linkat(fdOf(nameless), "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
-#endif
+  bool made = linkNameless(nameless, folder, name.c_str());
   taken = !made && errno == EEXIST;
   if (!made) return NO_FILE;
   int fd = ::fcntl(fdOf(nameless), F_DUPFD_CLOEXEC, 0);

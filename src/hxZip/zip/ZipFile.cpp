@@ -10,6 +10,7 @@
 #include "openfl/filesystem/File.h"
 #include "openfl/filesystem/FileMode.h"
 #include "native/CommitQueue.h"
+#include "native/FileSystem.h"
 #include "native/Folder.h"
 #include "native/Loop.h"
 #include "native/WriteAhead.h"
@@ -55,6 +56,9 @@ struct ZipFile::Chain {
   // Declared after the batch, so that it goes first: its files are done
   // with before their writers' list.
   kit::native::CommitQueue commits;
+  // Files for the commits, handed over a few at a time.
+  std::vector<kit::native::CommitQueue::Item> handing;
+  void hand() { commits.push(handing); }
   void done(int index, ExtractedFiles::Outcome what) {
     if (index >= from && index - from < static_cast<int>(outcome.size())) outcome[index - from] = what;
   }
@@ -330,6 +334,7 @@ std::shared_ptr<kit::native::FileWriter> ZipFile::Chain::take(const ZipEntries& 
 }
 
 bool ZipFile::settleCommits(Chain& chain) {
+  chain.hand();
   auto failure = chain.commits.drain();
   if (!failure) return true;
   dispatchExtractFailure(static_cast<int>(failure->tag), failure->message);
@@ -346,10 +351,12 @@ void ZipFile::dispatchExtractFailure(int index, const std::string& why) {
 
 namespace {
 // A file written ahead whose bytes are all in, whole: it only has to take
-// its name, which may wait for the commits' thread. One with a folder at its
+// its name, which may wait for the commits' threads. One with a folder at its
 // name goes the ordinary way, which clears it at its turn.
 bool readyToCommit(kit::native::FileWriter& writer) {
   if (writer.failed() || !writer.sourceError().empty()) return false;
+  // No folder made since its target was looked at: none of ours is there.
+  if (writer.folderMakingsAtOpen() == kit::native::FileSystem::folderMakings()) return true;
   try {
     return writer.checkTarget(false) != kit::native::Folder::Kind::folder;
   } catch (const runtime::Thrown&) {
@@ -359,6 +366,9 @@ bool readyToCommit(kit::native::FileWriter& writer) {
 
 // How long a chain of files written ahead runs before the loop has a turn.
 constexpr auto CHAIN_TURN = std::chrono::milliseconds(2);
+// Files written ahead handed to the commits at a time: one wake-up of their
+// threads for a few files, not one a file.
+constexpr int HAND_FILES = 32;
 }  // namespace
 
 void ZipFile::dispatchProgress(int index, double bytesTotal, double bytesPending) {
@@ -399,11 +409,14 @@ void ZipFile::writeObjectAsync(int index, const std::string& path, const std::sh
     std::shared_ptr<kit::native::FileWriter> ahead;
     if (!__contents.isDirectory(at)) ahead = chain->take(__contents, index, written);
     if (quiet && written && readyToCommit(*ahead)) {
-      chain->commits.push(at, std::move(ahead));
+      chain->handing.emplace_back(at, std::move(ahead));
       chain->done(index, ExtractedFiles::Outcome::Written);
-      if (++handed % 32 == 0 && std::chrono::steady_clock::now() > turnEnds) {
-        kit::native::Loop::main().post([zip = self(), next = index + 1, path, chain] { zip->writeObjectAsync(next, path, chain); });
-        return;
+      if (++handed % HAND_FILES == 0) {
+        chain->hand();
+        if (std::chrono::steady_clock::now() > turnEnds) {
+          kit::native::Loop::main().post([zip = self(), next = index + 1, path, chain] { zip->writeObjectAsync(next, path, chain); });
+          return;
+        }
       }
       continue;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 using kit::native::CommitQueue;
 using testing_support::namesIn;
+using testing_support::readText;
 using testing_support::TempDir;
 using testing_support::writtenWriter;
 namespace fs = std::filesystem;
@@ -37,4 +39,30 @@ TEST(CommitQueue, TheFirstFailureStopsItAndWhatCameAfterLeavesNothing) {
   commits.push(4, writtenWriter(dir / "later", "later"));
   EXPECT_TRUE(commits.drain());
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"before"});
+}
+
+TEST(CommitQueue, FilesAfterAFailureLeaveNothingThoughThreadsNamedThemFirst) {
+  TempDir dir;
+  fs::create_directories(dir / "gone");
+  {
+    std::ofstream(dir / "old") << "old";
+  }
+  CommitQueue commits(4);
+  commits.push(0, writtenWriter(dir / "before", "before"));
+  auto failing = writtenWriter(dir.path() / "gone" / "file", "lost");
+  fs::remove_all(dir / "gone");
+  // Handed over together, so that the threads get to new files after the
+  // failing one before its turn comes.
+  std::vector<std::shared_ptr<kit::native::FileWriter>> after;
+  for (int i = 0; i < 300; ++i) after.push_back(writtenWriter(dir / ("after" + std::to_string(i)), "after"));
+  auto replacing = writtenWriter(dir / "old", "new");
+  commits.push(1, std::move(failing));
+  for (int i = 0; i < 150; ++i) commits.push(2 + i, std::move(after[i]));
+  commits.push(200, std::move(replacing));
+  for (int i = 150; i < 300; ++i) commits.push(300 + i, std::move(after[i]));
+  auto failure = commits.drain();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->tag, 1u);
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"before", "old"}));
+  EXPECT_EQ(readText(dir / "old"), "old");
 }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "StreamedArchives.h"
+#include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "hxZip/events/ZipProgressEvent.h"
 #include "hxZip/zip/ZipFile.h"
+#include "native/FileSystem.h"
 #include "native/Loop.h"
 #include "native/TemporaryFile.h"
 #include "openfl/events/ErrorEvent.h"
@@ -807,5 +809,37 @@ with zipfile.ZipFile('many.zip', 'w', zipfile.ZIP_DEFLATED) as z:
       if (!f.ends_with("/")) {
         EXPECT_EQ(readText(unheard / f), readText(heard / f)) << f;
       }
+  }
+}
+
+TEST_F(ZipFileTest, AFolderMadeBeforeAFilesTurnIsClearedForItHeardOrNot) {
+  // In the launcher's own storage, where what stands in a file's way goes:
+  // "taken" is written ahead of its turn, while no folder has its name.
+  python(dir.path(), R"(import zipfile
+with zipfile.ZipFile('folder-first.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    for i in range(300):
+        z.writestr(f'f{i}.txt', b'x' * i)
+    z.writestr('taken/inner.txt', b'makes the folder')
+    z.writestr('taken', b'a file where the folder was')
+    z.writestr('after.txt', b'after it')
+)");
+  TempDir home;
+  std::string root;
+  {
+    testing_support::ScopedEnvironment dataHome("XDG_DATA_HOME", home.path().string());
+    root = kit::native::FileSystem::prefPath("Orlune", "ZipFileTest-" + std::to_string(::getpid()));
+  }
+  for (bool eachFile : {true, false}) {
+    SCOPED_TRACE(eachFile);
+    std::string out = root + (eachFile ? "heard/" : "unheard/");
+    auto zip = open(dir / "folder-first.zip");
+    Recorder r;
+    r.listen(*zip, eachFile);
+    zip->unzipTo(out, true);
+    awaitEnd(r);
+    ASSERT_FALSE(r.events.empty());
+    EXPECT_EQ(r.events.back(), "complete");
+    EXPECT_EQ(readText(fs::path(out) / "taken"), "a file where the folder was");
+    EXPECT_EQ(readText(fs::path(out) / "after.txt"), "after it");
   }
 }
