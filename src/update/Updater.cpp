@@ -222,21 +222,24 @@ void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
   // for every fetched entry. The views point into the two documents, which
   // outlive this call.
   std::deque<std::string> owned;
-  std::vector<std::string_view> localHashes;
+  // A pointer to each hash, not a view (half the size): the list is held
+  // at the decision's peak memory, beside both documents.
+  std::vector<const std::string*> localHashes;
   bool localNullHash = false;
   if (auto local = patchFilesOf(_currentManifest)) {
     localHashes.reserve(local->size());
     for (auto& entry : *local) {
-      if (auto hash = hashText(entry, owned))
-        localHashes.push_back(*hash);
-      else
+      const Dynamic* hash = fieldOf(entry, "hash");
+      if (!hash || hash->isNull())
         localNullHash = true;
+      else
+        localHashes.push_back(hash->isString() ? &hash->asString() : &owned.emplace_back(Std::string(*hash)));
     }
   }
-  struct Itself {
-    std::string_view operator()(std::string_view text) const { return text; }
+  struct Pointed {
+    std::string_view operator()(const std::string* text) const { return *text; }
   };
-  runtime::TextIndex<std::vector<std::string_view>, Itself> index;
+  runtime::TextIndex<std::vector<const std::string*>, Pointed> index;
   index.build(localHashes);
   for (auto& entry : *fetched) {
     const Dynamic* path = fieldOf(entry, "path");
