@@ -261,6 +261,11 @@ TEST(UpdaterDecision, ChangedFilesAreThoseWhoseHashIsNotListedLocally) {
       {R"([{"path":"\\a","hash":"1"}])", R"([{"path":"\\a"},{"path":"\\b","hash":null}])", {"\\a", "\\b"}},
       {R"([{"path":"\\a"}])", R"([{"path":"\\a"},{"path":"\\b","hash":"x"},{"hash":"y"}])", {"\\b"}},
       {R"([])", R"([{"path":"\\a","hash":"1"},{"path":"\\a","hash":"1"}])", {"\\a", "\\a"}},
+      // An empty text is a hash of its own: not a missing one, nor a number.
+      {R"([{"path":"\\a"},{"path":"\\b","hash":""}])", R"([{"path":"\\a","hash":""},{"path":"\\c","hash":"z"}])",
+       {"\\c"}},
+      {R"([{"path":"\\a","hash":7},{"path":"\\b"}])", R"([{"path":"\\a","hash":""},{"path":"\\b","hash":"7"}])",
+       {"\\a"}},
   };
   auto savedFetched = core::Config::manifestData;
   auto savedLocal = Updater::_currentManifest;
