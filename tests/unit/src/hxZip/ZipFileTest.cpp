@@ -781,7 +781,7 @@ with open('python-stream.zip', 'wb') as out:
 }
 
 TEST_F(ZipFileTest, AnExtractionNobodyHearsFileByFileLeavesWhatAHeardOneLeaves) {
-  // Unheard, the files written ahead go into place on a thread of their
+  // Unheard, the files written ahead go into place on threads of their
   // own while the next ones are taken: the same files must come of it, in
   // the same order (a path twice keeps the later), with the same end.
   makeCorruptArchive(dir);
