@@ -59,8 +59,8 @@ void CommitQueue::push(std::vector<Item>& items) {
   std::size_t wanted = std::min<std::size_t>((queued + BACKLOG_PER_THREAD - 1) / BACKLOG_PER_THREAD, threadCount_);
   if (awake >= wanted) return;
   std::size_t wake = std::min<std::size_t>(wanted - awake, sleeping_);
-  while (threads_.size() - sleeping_ - waitingTurn_ + wake < wanted && threads_.size() < threadCount_)
-    threads_.emplace_back([this] { run(); });
+  std::size_t start = std::min<std::size_t>(wanted - awake - wake, threadCount_ - threads_.size());
+  for (std::size_t i = 0; i < start; ++i) threads_.emplace_back([this] { run(); });
   lock.unlock();
   for (std::size_t i = 0; i < wake; ++i) work_.notify_one();
 }

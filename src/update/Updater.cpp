@@ -205,12 +205,12 @@ const Dynamic* fieldOf(const Dynamic& entry, std::string_view name) {
 
 // The text of an entry's hash, read in place when it is a string: a list of
 // many entries is compared without a copy of every hash. Other values get
-// their text as Std::text gives it, kept in `owned`; a null text is nullopt.
-std::optional<std::string_view> hashText(const Dynamic& entry, std::deque<std::string>& owned) {
+// their text as Std::text gives it, kept in `owned`; a null text is nullptr.
+const std::string* hashText(const Dynamic& entry, std::deque<std::string>& owned) {
   const Dynamic* hash = fieldOf(entry, "hash");
-  if (!hash || hash->isNull()) return std::nullopt;
-  if (hash->isString()) return std::string_view(hash->asString());
-  return std::string_view(owned.emplace_back(Std::string(*hash)));
+  if (!hash || hash->isNull()) return nullptr;
+  if (hash->isString()) return &hash->asString();
+  return &owned.emplace_back(Std::string(*hash));
 }
 }  // namespace
 
@@ -219,21 +219,19 @@ void Updater::_populateNeededFilePaths(std::vector<std::string>& paths) {
   if (!fetched) return;
   // The local hashes as a set: the same answer as _getIndexByHash per entry
   // (a null hash matches a null one), without a search of the whole list
-  // for every fetched entry. The views point into the two documents, which
-  // outlive this call.
+  // for every fetched entry. The pointers point into the two documents,
+  // which outlive this call; a pointer, not a view, is half the size, and
+  // the list is held at the decision's peak memory, beside both documents.
   std::deque<std::string> owned;
-  // A pointer to each hash, not a view (half the size): the list is held
-  // at the decision's peak memory, beside both documents.
   std::vector<const std::string*> localHashes;
   bool localNullHash = false;
   if (auto local = patchFilesOf(_currentManifest)) {
     localHashes.reserve(local->size());
     for (auto& entry : *local) {
-      const Dynamic* hash = fieldOf(entry, "hash");
-      if (!hash || hash->isNull())
-        localNullHash = true;
+      if (const std::string* hash = hashText(entry, owned))
+        localHashes.push_back(hash);
       else
-        localHashes.push_back(hash->isString() ? &hash->asString() : &owned.emplace_back(Std::string(*hash)));
+        localNullHash = true;
     }
   }
   struct Pointed {
